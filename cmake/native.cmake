@@ -1,0 +1,30 @@
+# The native build: the portable code with the headless backend, its tests and benchmarks.
+enable_testing()
+find_package(GTest REQUIRED)
+
+file(GLOB VANTREL_HEADLESS_SOURCES CONFIGURE_DEPENDS src/platform/headless/*.cpp)
+add_library(vantrel_headless STATIC ${VANTREL_HEADLESS_SOURCES})
+target_link_libraries(vantrel_headless PUBLIC vantrel_core)
+
+file(GLOB VANTREL_UNIT_SOURCES CONFIGURE_DEPENDS tests/unit/*.cpp)
+add_executable(vantrel_unit_tests ${VANTREL_UNIT_SOURCES})
+target_link_libraries(vantrel_unit_tests PRIVATE vantrel_headless GTest::gtest_main)
+target_include_directories(vantrel_unit_tests PRIVATE tests)
+add_test(NAME unit COMMAND vantrel_unit_tests)
+
+file(GLOB VANTREL_INTEGRATION_SOURCES CONFIGURE_DEPENDS tests/integration/*.cpp)
+if(VANTREL_INTEGRATION_SOURCES)
+  add_executable(vantrel_integration_tests ${VANTREL_INTEGRATION_SOURCES})
+  target_link_libraries(vantrel_integration_tests PRIVATE vantrel_headless GTest::gtest_main)
+  target_include_directories(vantrel_integration_tests PRIVATE tests)
+  add_test(NAME integration COMMAND vantrel_integration_tests)
+endif()
+
+if(VANTREL_BENCH)
+  find_package(benchmark REQUIRED)
+  file(GLOB VANTREL_BENCH_SOURCES CONFIGURE_DEPENDS tests/bench/*.cpp)
+  if(VANTREL_BENCH_SOURCES)
+    add_executable(vantrel_bench ${VANTREL_BENCH_SOURCES})
+    target_link_libraries(vantrel_bench PRIVATE vantrel_headless benchmark::benchmark)
+  endif()
+endif()

@@ -1,0 +1,174 @@
+// The one seam to the operating system: everything the elements need of it, and nothing more.
+// Two backends implement it: win32/ (the real one) and headless/ (for tests).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vantrel::platform {
+
+// Windows colour values: 0x00BBGGRR, or a system colour index with the top bit set.
+constexpr std::uint32_t kSystemColor = 0x80000000u;
+constexpr std::uint32_t kColorBtnFace = kSystemColor | 15u;  // COLOR_BTNFACE
+constexpr std::uint32_t kColorWindow = kSystemColor | 5u;    // COLOR_WINDOW
+constexpr std::uint32_t rgb(int r, int g, int b) {
+    return static_cast<std::uint32_t>(r) | (static_cast<std::uint32_t>(g) << 8) | (static_cast<std::uint32_t>(b) << 16);
+}
+
+// A font description: face, size in points, styles, colour and character set.
+struct TFontRec {
+    std::string face;
+    int size = 8;
+    bool bold = false, italic = false, underline = false, strikeOut = false;
+    std::uint32_t color = 0;
+    std::uint8_t charset = 1;  // DEFAULT_CHARSET
+};
+
+// A font's pixel height for a vertical logical DPI: -((size * dpi + 36) / 72), truncated.
+constexpr int fontPixelHeight(int sizePoints, int dpiY) { return -((sizePoints * dpiY + 36) / 72); }
+
+enum class Align : std::uint8_t { None = 0, Left, Top, Right, Bottom, Client };
+
+struct Rect {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool operator==(const Rect&) const = default;
+};
+
+// The settings every visual element applies once when its window is created.
+struct ControlSpec {
+    Rect rect;             // relative to the parent's client area (the screen for the main window)
+    std::uint32_t color = kColorBtnFace;
+    TFontRec font;
+    bool sunken = false;   // sunken client edge; otherwise a one-pixel single-line frame
+    std::string text;      // caption or initial text
+    int controlId = 0;     // unique per control, never IDOK or IDCANCEL
+};
+
+// A single-line edit box. setText reports the change through onChange before it returns.
+class EditBox {
+public:
+    virtual ~EditBox() = default;
+    virtual std::string text() const = 0;
+    virtual void setText(const std::string& text) = 0;
+    virtual int caretIndex() const = 0;
+    virtual void setCaretIndex(int index) = 0;  // clamped to the text by the control
+    std::function<void()> onChange;              // every change: typed, pasted, undone or set
+};
+
+// A push button that is never the default button.
+class PushButton {
+public:
+    virtual ~PushButton() = default;
+    std::function<void()> onClick;
+};
+
+// The main window: fixed frame, minimize button, no maximize, created hidden.
+class MainWindow {
+public:
+    virtual ~MainWindow() = default;
+    virtual void* nativeHandle() const = 0;
+    virtual int clientWidth() const = 0;
+    virtual int clientHeight() const = 0;
+    virtual void showTaskbarEntry() = 0;
+    virtual void show() = 0;
+    virtual void enableTabNavigation() = 0;  // Tab and Shift+Tab through the tab stops
+    // Asked on a close request (close button, system menu, Alt+F4); true lets it proceed,
+    // after which the window is destroyed and the message loop ends.
+    std::function<bool()> onCloseRequest;
+};
+
+struct MainWindowSpec {
+    ControlSpec control;
+    std::string iconResource;  // "ASMA"
+};
+
+// An OPENFILENAME-shaped request; the backend adds the record size and the module instance.
+struct FileDialogRequest {
+    bool save = false;
+    void* owner = nullptr;
+    std::string filter;            // the filter bytes, NULs included
+    bool hasFilter = false;        // false: lpstrFilter is NULL
+    std::uint32_t filterIndex = 0;
+    std::vector<char> file;        // the file-name buffer; its size is nMaxFile
+    std::string initialDir;
+    std::string title;
+    std::uint32_t flags = 0;
+    std::string defExt;            // handed over as a valid pointer, also when empty
+};
+
+// OPENFILENAME flags, with their Windows values.
+constexpr std::uint32_t OFN_OVERWRITEPROMPT = 0x2;
+constexpr std::uint32_t OFN_HIDEREADONLY = 0x4;
+constexpr std::uint32_t OFN_NOVALIDATE = 0x100;
+constexpr std::uint32_t OFN_ALLOWMULTISELECT = 0x200;
+constexpr std::uint32_t OFN_PATHMUSTEXIST = 0x800;
+constexpr std::uint32_t OFN_FILEMUSTEXIST = 0x1000;
+constexpr std::uint32_t OFN_EXPLORER = 0x80000;
+constexpr std::uint32_t OFN_LONGNAMES = 0x200000;
+constexpr std::uint32_t OFN_ENABLESIZING = 0x800000;
+
+struct FileReadResult {
+    enum class Status { Ok, NotAFile, Failed } status = Status::NotAFile;
+    std::string bytes;   // the whole content when Ok
+    std::string reason;  // the system's reason when Failed
+};
+
+struct FileWriteResult {
+    bool ok = false;
+    std::string reason;  // the system's reason when not ok
+};
+
+// A program to start without waiting: programName is looked up only in the system's own
+// folders; commandLine is what the started program receives.
+struct ProgramStart {
+    std::string programName;
+    std::string commandLine;
+    int show = 1;               // SW_SHOWNORMAL
+    std::string workingFolder;  // empty: inherit the current folder
+};
+
+class EditorWindow;
+class EditorWindowClient;
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    virtual void initCommonControls() = 0;
+    virtual int logPixelsY() = 0;
+    // A message box with no owner, one OK button and no icon.
+    virtual void infoBox(const std::string& caption, const std::string& text) = 0;
+    // A message box owned by the main window telling the user that something failed.
+    virtual void errorBox(const std::string& caption, const std::string& text) = 0;
+
+    virtual std::unique_ptr<MainWindow> createMainWindow(const MainWindowSpec& spec) = 0;
+    virtual std::unique_ptr<EditBox> createEditBox(MainWindow& parent, const ControlSpec& spec) = 0;
+    virtual std::unique_ptr<PushButton> createPushButton(MainWindow& parent, const ControlSpec& spec) = 0;
+    virtual std::unique_ptr<EditorWindow> createEditorWindow(MainWindow& parent, const ControlSpec& spec,
+                                                             EditorWindowClient& client) = 0;
+    virtual void runMessageLoop() = 0;
+
+    // Shows the dialog modally; true when the user chose, with the buffer and index updated.
+    virtual bool runFileDialog(FileDialogRequest& request) = 0;
+
+    // The clipboard, call by call.
+    virtual bool clipboardOpen() = 0;  // with no owner window
+    virtual void clipboardEmpty() = 0;
+    virtual bool clipboardSetText(const std::string& text) = 0;  // one CF_TEXT block, zero-terminated
+    virtual void clipboardClose() = 0;
+    virtual std::string clipboardText() = 0;  // CF_TEXT up to its zero, or empty
+
+    // WinExec-style result: above 31 means started.
+    virtual int startProgram(const ProgramStart& start) = 0;
+    virtual std::string startFolder() = 0;  // the current folder when the program started
+
+    virtual FileReadResult readFile(const std::string& path) = 0;
+    // Writes bytes to a new file beside path, flushes it and puts it in path's place in one
+    // step; on failure path is left as it was and the new file is removed.
+    virtual FileWriteResult replaceFileContents(const std::string& path, const std::string& bytes) = 0;
+};
+
+}  // namespace vantrel::platform

@@ -1,0 +1,125 @@
+// The link runtime: events, data points, the reading rule of inputs and the inert/live switch.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shell/tdata.h"
+
+namespace vantrel {
+
+// Whether links carry anything. Inert while the schema is built and again from the close
+// request on: firing an event does nothing and every data read yields a value of kind none.
+class Runtime {
+public:
+    static bool live() { return live_; }
+    static void setLive(bool on) { live_ = on; }
+
+private:
+    static inline bool live_ = false;
+};
+
+// A work point: called with a value (which it may use up) and the link's index.
+using WorkPoint = std::function<void(TData&, std::uint16_t)>;
+// A value getter: answers the current value; gets the link's index.
+using ValueGetter = std::function<TData(std::uint16_t)>;
+
+// An outgoing event link. Empty until the schema connects it, then never changed.
+class Event {
+public:
+    void connect(WorkPoint target, std::uint16_t index = 0) {
+        target_ = std::move(target);
+        index_ = index;
+    }
+    bool connected() const { return static_cast<bool>(target_); }
+
+    // Hands the target its own copy of the value; nothing happens while inert or unconnected.
+    void fire(const TData& value) const {
+        if (!Runtime::live() || !target_) return;
+        TData copy(value);
+        target_(copy, index_);
+    }
+    void fire() const { fire(TData::none()); }
+
+private:
+    WorkPoint target_;
+    std::uint16_t index_ = 0;
+};
+
+// An input an element reads while it works, joined to another element's value getter.
+class DataPoint {
+public:
+    void connect(ValueGetter source, std::uint16_t index = 0) {
+        source_ = std::move(source);
+        index_ = index;
+    }
+    bool connected() const { return static_cast<bool>(source_); }
+
+    // The connected getter's current value; kind none while inert or unconnected.
+    TData read() const {
+        if (!Runtime::live() || !source_) return TData::none();
+        return source_(index_);
+    }
+
+    // The reading rule of a string input, with v the value that came with the call and
+    // property the element's own value for this input.
+    std::string readString(TData& v, const std::string& property) const {
+        if (connected()) return read().toText();
+        if (!property.empty()) return property;
+        if (v.isNone()) return std::string();
+        std::string text = v.toText();
+        v.useUp();
+        return text;
+    }
+
+    // An integer input: the connected getter's value as an integer, or 0 when unconnected.
+    std::int32_t readInt() const { return connected() ? read().toInt() : 0; }
+
+private:
+    ValueGetter source_;
+    std::uint16_t index_ = 0;
+};
+
+// The common part of every element: its name, and the observer of creation and freeing
+// that lets a test see the order in which the schema builds and frees its elements.
+class Element {
+public:
+    using LifecycleObserver = std::function<void(const std::string& name, bool created)>;
+
+    explicit Element(std::string name) : name_(std::move(name)) {
+        if (observer()) observer()(name_, true);
+    }
+    virtual ~Element() {
+        if (observer()) observer()(name_, false);
+    }
+    Element(const Element&) = delete;
+    Element& operator=(const Element&) = delete;
+
+    const std::string& name() const { return name_; }
+
+    static LifecycleObserver& observer() {
+        static LifecycleObserver o;
+        return o;
+    }
+
+private:
+    std::string name_;
+};
+
+// A fan-out: fires its outputs in number order, each with its own copy of the value it got;
+// each output's chain ends before the next fires; unconnected outputs are skipped.
+class THIHub : public Element {
+public:
+    THIHub(std::string name, int outputs) : Element(std::move(name)), out(static_cast<std::size_t>(outputs)) {}
+
+    void fanOut(TData& v, std::uint16_t) {
+        for (const Event& e : out) e.fire(v);
+    }
+
+    std::vector<Event> out;  // out[0] is output 1
+};
+
+}  // namespace vantrel
