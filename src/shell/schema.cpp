@@ -1,0 +1,192 @@
+// The schema's elements with their settings, and the links of the four roads.
+#include "shell/schema.h"
+
+#include <utility>
+
+namespace vantrel {
+
+namespace {
+
+using platform::ControlSpec;
+using platform::Rect;
+using platform::TFontRec;
+
+constexpr char kCaption[] = "Vantrel 0.2";
+
+TFontRec sansSerif(bool bold = false, std::uint32_t color = 0) {
+    TFontRec f;
+    f.face = "MS Sans Serif";
+    f.size = 8;
+    f.bold = bold;
+    f.color = color;
+    return f;
+}
+
+ControlSpec control(int id, Rect rect, std::string text, std::uint32_t color, TFontRec font, bool sunken) {
+    ControlSpec s;
+    s.controlId = id;
+    s.rect = rect;
+    s.text = std::move(text);
+    s.color = color;
+    s.font = std::move(font);
+    s.sunken = sunken;
+    return s;
+}
+
+ControlSpec button(int id, Rect rect, std::string caption, TFontRec font = sansSerif()) {
+    return control(id, rect, std::move(caption), platform::kColorBtnFace, std::move(font), false);
+}
+
+// An event link to a member work point of an element.
+template <class T>
+WorkPoint to(T* target, void (T::*op)(TData&, std::uint16_t)) {
+    return [target, op](TData& v, std::uint16_t i) { (target->*op)(v, i); };
+}
+
+// A data link from a member value getter of an element.
+template <class T>
+ValueGetter from(T* source, TData (T::*get)(std::uint16_t) const) {
+    return [source, get](std::uint16_t i) { return (source->*get)(i); };
+}
+template <class T>
+ValueGetter from(T* source, TData (T::*get)(std::uint16_t)) {
+    return [source, get](std::uint16_t i) { return (source->*get)(i); };
+}
+
+}  // namespace
+
+template <class T, class... Args>
+T* TClassMainForm_160FAB8::add(Args&&... args) {
+    auto element = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = element.get();
+    owned_.push_back(std::move(element));
+    return raw;
+}
+
+TClassMainForm_160FAB8::TClassMainForm_160FAB8(platform::Platform& platform) : platform_(platform) {
+    instance_ = this;
+    Runtime::setLive(false);  // nothing a control does while it is built reaches anybody
+    createElements();
+    setLinks();
+    // No element has a tooltip and none gets a layout manager.
+    MainForm->window().enableTabNavigation();
+}
+
+TClassMainForm_160FAB8::~TClassMainForm_160FAB8() {
+    Runtime::setLive(false);
+    while (!owned_.empty()) owned_.pop_back();
+    instance_ = nullptr;
+}
+
+void TClassMainForm_160FAB8::createElements() {
+    platform::MainWindowSpec mainSpec;
+    mainSpec.control = control(0, {0, 0, 496, 603}, kCaption, platform::kColorBtnFace, sansSerif(), false);
+    mainSpec.iconResource = "ASMA";
+    MainForm = add<THIMainForm>("MainForm", platform_, mainSpec);
+    platform::MainWindow& parent = MainForm->window();
+
+    TFontRec courier;
+    courier.face = "Courier New";
+    courier.size = 8;
+    ControlSpec memo = control(kIdDefinitionMemo,
+                               alignedRect(platform::Align::Bottom, {0, 114, 488, 455}, parent.clientWidth(),
+                                           parent.clientHeight()),
+                               "", platform::kColorWindow, courier, true);
+    DefinitionMemo = add<THIhilightMemo>("DefinitionMemo", platform_, parent, memo);
+    DefinitionMemo->create();
+
+    SourceFolderEdit = add<THIEdit>("SourceFolderEdit", platform_, parent,
+                                    control(kIdSourceFolderEdit, {5, 90, 435, 20}, "", platform::kColorWindow,
+                                            sansSerif(), true));
+    TargetFolderEdit = add<THIEdit>("TargetFolderEdit", platform_, parent,
+                                    control(kIdTargetFolderEdit, {5, 65, 435, 20}, "", platform::kColorWindow,
+                                            sansSerif(), true));
+    LoadButton = add<THIButton>("LoadButton", platform_, parent, button(kIdLoadButton, {10, 10, 55, 50}, "Load"),
+                                TData::none());
+    ClearButton = add<THIButton>("ClearButton", platform_, parent, button(kIdClearButton, {70, 10, 55, 50}, "Cleare"),
+                                 TData::none());
+    GoButton = add<THIButton>("GoButton", platform_, parent, button(kIdGoButton, {130, 10, 55, 50}, "GO!"),
+                              TData::none());
+    IncludeLineButton = add<THIButton>(
+        "IncludeLineButton", platform_, parent,
+        button(kIdIncludeLineButton, {190, 10, 55, 50}, "Device.ini", sansSerif(true, platform::rgb(0, 255, 0))),
+        TData::none());
+    OpenIndexButton = add<THIButton>("OpenIndexButton", platform_, parent,
+                                     button(kIdOpenIndexButton, {250, 10, 55, 50}, "*Device*"), TData::none());
+    PushButton = add<THIButton>("PushButton", platform_, parent, button(kIdPushButton, {440, 90, 45, 20}, "Push"),
+                                TData::none());
+    OpenDialog = add<THIODialog>("OpenDialog", platform_, &parent);
+    DevicesButton = add<THIButton>("DevicesButton", platform_, parent,
+                                   button(kIdDevicesButton, {425, 10, 55, 50}, "Devices"),
+                                   TData::str("Base.rte/Devices/"));
+    ActorsButton = add<THIButton>("ActorsButton", platform_, parent,
+                                  button(kIdActorsButton, {365, 10, 55, 50}, "Actors"), TData::str("Base.rte/Actors/"));
+    SlashReplace = add<THIReplace>("SlashReplace", "\\", "/");
+    LoadHub = add<THIHub>("LoadHub", 3);
+    PathSplitter = add<THIMultiStrData>("PathSplitter", "\\", 2);
+    FolderFormat = add<THIFormatStr>("FolderFormat", "%1/", 2);
+    ActorsFormat = add<THIFormatStr>("ActorsFormat", "%1%2", 2);
+    DevicesFormat = add<THIFormatStr>("DevicesFormat", "%1%2", 2);
+    FolderReplace = add<THIReplace>("FolderReplace", "", "");
+    DefinitionList = add<THIStrList>("DefinitionList", platform_);
+    SaveHub = add<THIHub>("SaveHub", 2);
+    SaveDialog = add<THISDialog>("SaveDialog", platform_, &parent);
+    FileNamePart = add<THIFilePartElm>("FileNamePart");
+    GoHub = add<THIHub>("GoHub", 2);
+    FileNameVar = add<THIGlobalVar>("FileNameVar", "namen");
+    FileNameVar->setInitialValue(TData::str(""));
+    IncludeFormat = add<THIFormatStr>("IncludeFormat", "IncludeFile = %1", 1);
+    ClipboardPort = add<THIClipboard>("ClipboardPort", platform_);
+    IncludePathFormat = add<THIFormatStr>("IncludePathFormat", "%1%2", 2);
+    IndexLauncher = add<THIWinExec>("IndexLauncher", platform_, "notepad.exe", ".\\Base.rte\\Devices.ini", 1);
+    IncludeHub = add<THIHub>("IncludeHub", 2);
+}
+
+void TClassMainForm_160FAB8::setLinks() {
+    // Loading a definition.
+    LoadButton->onClick.connect(to(OpenDialog, &THIODialog::doExecute));
+    OpenDialog->onSelect.connect(to<THIHub>(LoadHub, &THIHub::fanOut));
+    LoadHub->out[0].connect(to(DefinitionMemo, &THIhilightMemo::doLoad), 4);
+    LoadHub->out[1].connect(to(PathSplitter, &THIMultiStrData::doSplit));
+    LoadHub->out[2].connect(to(FileNamePart, &THIFilePartElm::doPart));
+    PathSplitter->out[1].connect(to(FolderFormat, &THIFormatStr::doString));
+    FolderFormat->onFString.connect(to(SourceFolderEdit, &THIEdit::doTextQuiet), 1);
+    FileNamePart->onPart.connect(to(FileNameVar, &THIGlobalVar::doValue));
+
+    // Clearing the editor.
+    ClearButton->onClick.connect(to(DefinitionMemo, &THIhilightMemo::doClear), 1);
+
+    // The target folder.
+    DevicesButton->onClick.connect(to(DevicesFormat, &THIFormatStr::doString));
+    ActorsButton->onClick.connect(to(ActorsFormat, &THIFormatStr::doString));
+    DevicesFormat->in[1].connect(from(SourceFolderEdit, &THIEdit::text));
+    ActorsFormat->in[1].connect(from(SourceFolderEdit, &THIEdit::text));
+    DevicesFormat->onFString.connect(to(TargetFolderEdit, &THIEdit::doText));
+    ActorsFormat->onFString.connect(to(TargetFolderEdit, &THIEdit::doText));
+    TargetFolderEdit->onChange.connect(to(SlashReplace, &THIReplace::doReplace));
+    SlashReplace->onResult.connect(to(TargetFolderEdit, &THIEdit::doTextQuiet), 1);
+
+    // Rewriting and saving.
+    GoButton->onClick.connect(to<THIHub>(GoHub, &THIHub::fanOut));
+    GoHub->out[0].connect(to(FolderReplace, &THIReplace::doReplace));
+    FolderReplace->text.connect(from(DefinitionMemo, &THIhilightMemo::text));
+    FolderReplace->search.connect(from(SourceFolderEdit, &THIEdit::text));
+    FolderReplace->replacement.connect(from(TargetFolderEdit, &THIEdit::text));
+    FolderReplace->onResult.connect(to<THIHub>(SaveHub, &THIHub::fanOut));
+    SaveHub->out[0].connect(to(DefinitionList, &THIStrList::doAdd));
+    SaveHub->out[1].connect(to(SaveDialog, &THISDialog::doExecute));
+    SaveDialog->onSelect.connect(to(DefinitionList, &THIStrList::doSave), 5);
+
+    // The include line.
+    IncludeLineButton->onClick.connect(to<THIHub>(IncludeHub, &THIHub::fanOut));
+    IncludeHub->out[0].connect(to(IncludeFormat, &THIFormatStr::doString));
+    IncludeFormat->in[0].connect(from(TargetFolderEdit, &THIEdit::text));
+    IncludeFormat->onFString.connect(to(IncludePathFormat, &THIFormatStr::doString));
+    IncludePathFormat->in[1].connect(from(FileNameVar, &THIGlobalVar::value));
+    IncludePathFormat->onFString.connect(to(ClipboardPort, &THIClipboard::doPutText));
+
+    // The module index.
+    OpenIndexButton->onClick.connect(to(IndexLauncher, &THIWinExec::doRun));
+}
+
+}  // namespace vantrel
