@@ -1,0 +1,100 @@
+// The open-file and save-file dialog elements and the parsing of what the dialog returns.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+#include "shell/link.h"
+
+namespace vantrel {
+
+// The filter bytes handed to the dialog: the filter text with a NUL appended and every "|"
+// after the first character turned into NUL, closed by the terminating NUL ("All" gives
+// 'A' 'l' 'l' NUL NUL).
+std::string dialogFilterBytes(const std::string& filterText);
+
+// A multi-select buffer as the dialog returns it: every NUL not directly followed by a
+// second NUL becomes CR, up to the first double NUL or the buffer's end; the text up to the
+// first remaining NUL (the whole buffer when none is left) is the dialog's file name.
+std::string multiSelectText(std::string_view buffer);
+// That text cut at each CR into entries (an LF right after a CR belongs to the break, no
+// empty entry after a final break): one full path, or a folder followed by file names.
+std::vector<std::string> splitEntries(std::string_view text);
+// Both steps: what a fuzz target feeds with arbitrary bytes.
+std::vector<std::string> parseMultiSelectBuffer(std::string_view buffer);
+
+struct FileDialogSettings {
+    std::string title;
+    std::string filter;            // "|"-separated; empty: no filter
+    std::string initialDir = ".";
+    std::string fileName = "nul";  // the preset name, put in at every opening
+};
+
+// What both dialogs share: the dialog object kept from the first run, the request built
+// from it, and the cancel path.
+class FileDialogElement : public Element {
+public:
+    // Shows the dialog; fires onSelect once per chosen file, or onCancel with none.
+    void doExecute(TData& v, std::uint16_t index);
+
+    // The dialog object's filter index: 0 until the first run, then the one last returned.
+    std::uint32_t filterIndex() const { return object_ ? object_->filterIndex : 0; }
+    // The dialog object's file name after the last run.
+    std::string currentFileName() const { return object_ ? object_->fileName : std::string(); }
+
+    Event onSelect;
+    Event onCancel;
+    DataPoint fileName;  // unwired: the preset name
+
+protected:
+    FileDialogElement(std::string name, platform::Platform& platform, platform::MainWindow* owner,
+                      FileDialogSettings settings, bool save, std::uint32_t flags, std::size_t bufferSize);
+
+    // The dialog returned buffer after a successful run; fires what the run chose.
+    virtual void chosen(const std::vector<char>& buffer) = 0;
+
+    struct DialogObject {
+        std::string filterText;
+        std::uint32_t filterIndex = 0;
+        std::string initialDir;
+        std::string title;
+        std::uint32_t flags = 0;
+        void* owner = nullptr;
+        std::string fileName;
+    };
+    std::optional<DialogObject> object_;  // created on the first run, kept to the end
+
+private:
+    platform::Platform& platform_;
+    platform::MainWindow* ownerWindow_;
+    FileDialogSettings settings_;
+    bool save_;
+    std::uint32_t flags_;
+    std::size_t bufferSize_;
+};
+
+class THIODialog : public FileDialogElement {
+public:
+    // Several files at once and typed names unchecked, as the loading road needs.
+    THIODialog(std::string name, platform::Platform& platform, platform::MainWindow* owner,
+               FileDialogSettings settings, bool multiSelect = true, bool noValidate = true);
+
+private:
+    void chosen(const std::vector<char>& buffer) override;
+    bool multiSelect_;
+};
+
+class THISDialog : public FileDialogElement {
+public:
+    THISDialog(std::string name, platform::Platform& platform, platform::MainWindow* owner,
+               FileDialogSettings settings);
+
+private:
+    void chosen(const std::vector<char>& buffer) override;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,38 @@
+// The replace rules of the replacer.
+#include "workflow/replace.h"
+
+namespace vantrel {
+
+std::string replaceAll(std::string_view text, std::string_view search, std::string_view replacement,
+                       const std::function<bool()>& veto) {
+    if (text.empty()) return std::string();
+    if (search.empty()) return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    std::size_t copied = 0;  // text before this is already in out
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t at = text.find(search, from);
+        if (at == std::string_view::npos) break;
+        if (veto && veto()) {
+            from = at + 1;
+            continue;
+        }
+        out.append(text.substr(copied, at - copied));
+        out.append(replacement);
+        copied = from = at + search.size();
+    }
+    out.append(text.substr(copied));
+    return out;
+}
+
+void THIReplace::doReplace(TData& v, std::uint16_t) {
+    const std::string t = text.readString(v, std::string());
+    const std::string s = search.readString(v, searchProperty_);
+    const std::string r = replacement.readString(v, replacementProperty_);
+    std::function<bool()> askVeto;
+    if (veto.connected()) askVeto = [this] { return veto.readInt() != 0; };
+    onResult.fire(TData::str(replaceAll(t, s, r, askVeto)));
+}
+
+}  // namespace vantrel
