@@ -11,6 +11,7 @@ target_compile_definitions(vantrel_win32 PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX)
 add_executable(vantrel WIN32 src/app/main_win32.cpp resources/vantrel.rc)
 target_link_libraries(vantrel PRIVATE vantrel_win32)
 
+if(EXISTS ${CMAKE_SOURCE_DIR}/tests/e2e/fake_notepad.cpp)
 # The end-to-end tests drive the real vantrel.exe from outside.
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
@@ -25,3 +26,4 @@ target_link_libraries(vantrel_e2e PRIVATE gtest gtest_main user32 gdi32 kernel32
 target_compile_definitions(vantrel_e2e PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX)
 target_include_directories(vantrel_e2e PRIVATE tests/e2e)
 add_dependencies(vantrel_e2e vantrel fake_notepad)
+endif()
