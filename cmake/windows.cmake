@@ -11,7 +11,8 @@ target_compile_definitions(vantrel_win32 PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX)
 add_executable(vantrel WIN32 src/app/main_win32.cpp resources/vantrel.rc)
 target_link_libraries(vantrel PRIVATE vantrel_win32)
 
-if(EXISTS ${CMAKE_SOURCE_DIR}/tests/e2e/fake_notepad.cpp)
+file(GLOB VANTREL_E2E_PRESENT tests/e2e/test_*.cpp)
+if(VANTREL_E2E_PRESENT)
 # The end-to-end tests drive the real vantrel.exe from outside.
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)

@@ -115,7 +115,7 @@ void TClassMainForm_160FAB8::createElements() {
                                      button(kIdOpenIndexButton, {250, 10, 55, 50}, "*Device*"), TData::none());
     PushButton = add<THIButton>("PushButton", platform_, parent, button(kIdPushButton, {440, 90, 45, 20}, "Push"),
                                 TData::none());
-    OpenDialog = add<THIODialog>("OpenDialog", platform_, &parent);
+    OpenDialog = add<THIODialog>("OpenDialog", platform_, &parent, FileDialogSettings{"Open Dialog", "All", ".", "nul"});
     DevicesButton = add<THIButton>("DevicesButton", platform_, parent,
                                    button(kIdDevicesButton, {425, 10, 55, 50}, "Devices"),
                                    TData::str("Base.rte/Devices/"));
@@ -130,11 +130,11 @@ void TClassMainForm_160FAB8::createElements() {
     FolderReplace = add<THIReplace>("FolderReplace", "", "");
     DefinitionList = add<THIStrList>("DefinitionList", platform_);
     SaveHub = add<THIHub>("SaveHub", 2);
-    SaveDialog = add<THISDialog>("SaveDialog", platform_, &parent);
+    SaveDialog = add<THISDialog>("SaveDialog", platform_, &parent, FileDialogSettings{"Save Dialog", "All", ".", "nul"});
     FileNamePart = add<THIFilePartElm>("FileNamePart");
     GoHub = add<THIHub>("GoHub", 2);
     FileNameVar = add<THIGlobalVar>("FileNameVar", "namen");
-    FileNameVar->setInitialValue(TData::str(""));
+    FileNameVar->setValue(TData::str(""));
     IncludeFormat = add<THIFormatStr>("IncludeFormat", "IncludeFile = %1", 1);
     ClipboardPort = add<THIClipboard>("ClipboardPort", platform_);
     IncludePathFormat = add<THIFormatStr>("IncludePathFormat", "%1%2", 2);
@@ -144,7 +144,7 @@ void TClassMainForm_160FAB8::createElements() {
 
 void TClassMainForm_160FAB8::setLinks() {
     // Loading a definition.
-    LoadButton->onClick.connect(to(OpenDialog, &THIODialog::doExecute));
+    LoadButton->onClick.connect(to<FileDialogElement>(OpenDialog, &FileDialogElement::doExecute));
     OpenDialog->onSelect.connect(to<THIHub>(LoadHub, &THIHub::fanOut));
     LoadHub->out[0].connect(to(DefinitionMemo, &THIhilightMemo::doLoad), 4);
     LoadHub->out[1].connect(to(PathSplitter, &THIMultiStrData::doSplit));
@@ -174,7 +174,7 @@ void TClassMainForm_160FAB8::setLinks() {
     FolderReplace->replacement.connect(from(TargetFolderEdit, &THIEdit::text));
     FolderReplace->onResult.connect(to<THIHub>(SaveHub, &THIHub::fanOut));
     SaveHub->out[0].connect(to(DefinitionList, &THIStrList::doAdd));
-    SaveHub->out[1].connect(to(SaveDialog, &THISDialog::doExecute));
+    SaveHub->out[1].connect(to<FileDialogElement>(SaveDialog, &FileDialogElement::doExecute));
     SaveDialog->onSelect.connect(to(DefinitionList, &THIStrList::doSave), 5);
 
     // The include line.
