@@ -17,9 +17,13 @@ class Runtime {
 public:
     static bool live() { return live_; }
     static void setLive(bool on) { live_ = on; }
+    // How many event firings have reached a work point since the process started.
+    static std::uint64_t delivered() { return delivered_; }
+    static void countDelivery() { ++delivered_; }
 
 private:
     static inline bool live_ = false;
+    static inline std::uint64_t delivered_ = 0;
 };
 
 // A work point: called with a value (which it may use up) and the link's index.
@@ -39,6 +43,7 @@ public:
     // Hands the target its own copy of the value; nothing happens while inert or unconnected.
     void fire(const TData& value) const {
         if (!Runtime::live() || !target_) return;
+        Runtime::countDelivery();
         TData copy(value);
         target_(copy, index_);
     }
