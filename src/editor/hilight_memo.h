@@ -1,0 +1,50 @@
+// THIhilightMemo: the highlighting editor element, its work points, value getter and events.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "editor/editor_controller.h"
+#include "platform/editor_window.h"
+#include "platform/platform.h"
+#include "shell/link.h"
+
+namespace vantrel {
+
+// The schema sets `settings` (they start at this program's values) and then calls create().
+class THIhilightMemo : public Element {
+public:
+    THIhilightMemo(std::string name, platform::Platform& platform, platform::MainWindow& parent,
+                   const platform::ControlSpec& spec);
+    ~THIhilightMemo() override;
+
+    void create();
+
+    // Work points.
+    void doLoad(TData& v, std::uint16_t index);
+    void doClear(TData& v, std::uint16_t index);
+    // Value getter: the whole text, each line followed by CR LF.
+    TData text(std::uint16_t index);
+
+    editor::EditorSettings settings;
+    std::string defaultFileName;  // empty: the path always comes with the call
+
+    DataPoint fileName;  // unconnected here
+    Event onChange;      // after a load (none), a clear and each edit (the whole text)
+    Event onCompletion;  // the word taken from the completion list
+    Event onBookmark;    // the digit of a bookmark set
+    Event onVScroll, onHScroll;
+
+    // For tests and the window: the controller that the window reports to.
+    editor::EditorController& controller() { return *controller_; }
+    platform::EditorWindow* window() const { return window_.get(); }
+
+private:
+    platform::Platform& platform_;
+    platform::MainWindow& parent_;
+    platform::ControlSpec spec_;
+    std::unique_ptr<editor::EditorController> controller_;
+    std::unique_ptr<platform::EditorWindow> window_;
+};
+
+}  // namespace vantrel
