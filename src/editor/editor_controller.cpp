@@ -669,7 +669,7 @@ void EditorController::setTop(std::size_t top) {
 }
 
 void EditorController::setLeft(std::size_t left) {
-    left = std::min<std::size_t>(left, std::max(store_.longestLine(), caret_.col) + 1);
+    left = std::min<std::size_t>(left, std::max(store_.widestLine(), caret_.col) + 1);
     if (left != left_ && onScrolled) onScrolled(false, static_cast<int>(left));
     left_ = left;
 }
@@ -693,7 +693,7 @@ void EditorController::refresh(bool reveal) {
     int r = rows(), w = cols();
     int count = static_cast<int>(std::min<std::size_t>(store_.lineCount(), 0x7fffffff));
     platform::ScrollBarState v{std::max(0, count + r - 2), r, static_cast<int>(top_)};
-    std::size_t wide = std::max({store_.longestLine(), caret_.col, left_}) + static_cast<std::size_t>(w);
+    std::size_t wide = std::max({store_.widestLine(), caret_.col, left_}) + static_cast<std::size_t>(w);
     platform::ScrollBarState h{static_cast<int>(std::min<std::size_t>(wide, 0x7fffffff)), w, static_cast<int>(left_)};
     window_->setScrollBars(v, h);
     long cr = static_cast<long>(caret_.line) - static_cast<long>(top_);
@@ -768,7 +768,7 @@ void EditorController::paintLine(platform::DrawSurface& s, std::size_t line, int
     colourer_.colour(text, st, to, [&](std::size_t b, std::size_t e, const Attr& a) {
         std::size_t end = advanceCells(text, b, e, col);
         if (end > left) {
-            if (end - col == e - b) {
+            if (!std::memchr(text.data() + b, '\t', e - b)) {
                 draw(col, text.substr(b, e - b), a);
             } else {
                 blanks.assign(end - col, ' ');  // a run with TABs: drawn as the blanks it shows

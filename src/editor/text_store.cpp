@@ -75,7 +75,7 @@ void TextStore::clear() {
     freeApart_.clear();
     count_ = gapStart_ = gapLength_ = 0;
     pristine_ = true;
-    longest_ = 0;
+    widest_ = 0;
 }
 
 void TextStore::load(std::string bytes) {
@@ -91,15 +91,15 @@ void TextStore::load(std::string bytes) {
     std::size_t slack = capacity / 64 + 16;
     recs_.resize(capacity + slack);
     std::uint64_t* out = recs_.data();
-    std::size_t longest = 0;
+    std::size_t longest = 0, longestStart = 0;
     pristine_ = cutIntoLines(p, n, [&](std::size_t s, std::size_t len) {
         *out++ = sliceRecord(s, len);
-        longest = std::max(longest, len);
+        if (len > longest) longest = len, longestStart = s;
     });
     count_ = static_cast<std::size_t>(out - recs_.data());
     gapStart_ = count_;
     gapLength_ = recs_.size() - count_;
-    longest_ = longest;
+    widest_ = cellWidth(std::string_view(p + longestStart, longest));
 }
 
 std::uint64_t TextStore::sliceRecord(std::uint64_t start, std::uint64_t length) {
@@ -150,7 +150,7 @@ std::uint64_t TextStore::lineKey(std::size_t i) const {
 
 void TextStore::setLine(std::size_t i, std::string text) {
     pristine_ = false;
-    longest_ = std::max(longest_, text.size());
+    widest_ = std::max(widest_, cellWidth(text));
     std::uint64_t& r = rec(i);
     std::uint32_t a;
     if (r & kApart) {
@@ -207,7 +207,7 @@ void TextStore::replaceLines(std::size_t first, std::size_t count, const std::ve
         std::uint32_t a = newApart();
         apart_[a].text = lines[same + k];
         apart_[a].owned = true;
-        longest_ = std::max(longest_, lines[same + k].size());
+        widest_ = std::max(widest_, cellWidth(lines[same + k]));
         recs_[gapStart_++] = kApart | a;
         --gapLength_;
         ++count_;

@@ -81,8 +81,9 @@ public:
 
     // Each line followed by CR LF, in one pass into a presized string.
     std::string join() const;
-    // The longest line in bytes seen since the load (never shrinks on deletion).
-    std::size_t longestLine() const { return longest_; }
+    // The width in cells of the longest line (in bytes) seen since the load; it never shrinks
+    // on deletion, and a shorter line with many TABs may be wider. Good enough for a scroll range.
+    std::size_t widestLine() const { return widest_; }
 
 private:
     static constexpr std::uint64_t kApart = 1ull << 63;
@@ -112,7 +113,7 @@ private:
     std::vector<std::uint32_t> freeApart_;
     std::uint32_t serial_ = 0;
     bool pristine_ = true;  // no edit since a load whose bytes were canonical
-    std::size_t longest_ = 0;
+    std::size_t widest_ = 0;
 };
 
 }  // namespace vantrel::editor

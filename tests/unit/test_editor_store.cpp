@@ -106,7 +106,7 @@ TEST(EditorStore, LongLineBeyondTheRecordLimitIsKeptApart) {
     ASSERT_EQ(s.lineCount(), 3u);
     EXPECT_EQ(s.line(1).size(), big.size());
     EXPECT_EQ(s.line(2), "b");
-    EXPECT_EQ(s.longestLine(), big.size());
+    EXPECT_EQ(s.widestLine(), big.size());
 }
 
 }  // namespace

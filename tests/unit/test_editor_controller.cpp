@@ -1,0 +1,313 @@
+// The editor controller driven by real key codes, characters and clicks; drawing checked as recorded runs.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "editor/hilight_memo.h"
+#include "platform/headless/headless_platform.h"
+
+using namespace vantrel;
+using editor::Pos;
+using namespace platform::vk;
+using platform::kModCtrl;
+using platform::kModShift;
+using platform::headless::HeadlessPlatform;
+using platform::headless::RecordingSurface;
+
+namespace {
+
+constexpr std::uint32_t kBlue = 0xFF0000;
+
+struct Editor : testing::Test {
+    HeadlessPlatform p;
+    std::unique_ptr<platform::MainWindow> main = p.createMainWindow({});
+    THIhilightMemo memo{"DefinitionMemo", p, *main, platform::ControlSpec{}};
+    platform::headless::HeadlessEditorWindow* w = nullptr;
+
+    void SetUp() override {
+        memo.create();
+        w = p.editorWindow;
+    }
+    void setText(const std::string& bytes) {
+        p.files["f"] = bytes;
+        TData v = TData::str("f");
+        memo.doLoad(v, 4);
+    }
+    editor::EditorController& c() { return memo.controller(); }
+    std::string text() { return memo.text(0).toText(); }
+    void press(int key, unsigned mods = 0, int times = 1) {
+        for (int i = 0; i < times; ++i) w->press(key, mods);
+    }
+};
+
+TEST_F(Editor, DrawsRunsAtTheirCellsInTheRuleColours) {
+    setText("\ta Base.rte b\r\nBASE.RTE/x\r\nxBase.rte");
+    RecordingSurface s = w->paint();
+    auto row0 = s.runsOn(0);
+    ASSERT_EQ(row0.size(), 6u);
+    EXPECT_EQ(row0[0].col, 0);
+    EXPECT_EQ(row0[0].text, "        ");  // the TAB as blanks: the first character stands at column 8
+    EXPECT_EQ(row0[1].col, 8);
+    EXPECT_EQ(row0[1].text, "a");
+    EXPECT_EQ(row0[3].col, 10);
+    EXPECT_EQ(row0[3].text, "Base.rte");
+    EXPECT_EQ(row0[3].fg, kBlue);
+    EXPECT_EQ(row0[3].style, 0);  // "U" is ignored when not read-only
+    EXPECT_EQ(row0[4].fg, 0u);      // the blank after it is not coloured
+    EXPECT_EQ(row0[1].bg, platform::kColorWindow);
+    EXPECT_EQ(s.runsOn(1)[0].fg, kBlue);
+    EXPECT_EQ(s.runsOn(2)[0].fg, 0u);
+    EXPECT_EQ(s.rowText(1), "BASE.RTE/x");
+}
+
+TEST_F(Editor, SelectionIsDrawnInTheSystemHighlightColours) {
+    setText("abc Base.rte\r\nxyz");
+    press(Right, 0, 2);
+    press(Down, kModShift);  // from (0,2) to (1,2)
+    RecordingSurface s = w->paint();
+    auto row0 = s.runsOn(0);
+    ASSERT_GE(row0.size(), 2u);
+    EXPECT_EQ(row0[0].text, "ab");
+    EXPECT_EQ(row0[0].bg, platform::kColorWindow);
+    EXPECT_EQ(row0[1].text, "c");
+    EXPECT_EQ(row0[1].fg, platform::kColorHighlightText);
+    EXPECT_EQ(row0[1].bg, platform::kColorHighlight);
+    EXPECT_EQ(row0.back().text, "Base.rte");
+    EXPECT_EQ(row0.back().bg, platform::kColorHighlight);  // selected words lose their rule colour
+    auto row1 = s.runsOn(1);
+    EXPECT_EQ(row1[0].text, "xy");
+    EXPECT_EQ(row1[0].bg, platform::kColorHighlight);
+    EXPECT_EQ(row1[1].bg, platform::kColorWindow);
+}
+
+TEST_F(Editor, MarginMarkStraightAtEightyZigzagBeyond) {
+    w->resize(100, 10);
+    setText(std::string(80, 'a') + "   \r\n" + std::string(81, 'a') + "  \t\r\n" + std::string(9, '\t') + "x\r\n" +
+            std::string(10, '\t') + "x");
+    RecordingSurface s = w->paint();
+    std::map<int, bool> zig;
+    for (const auto& m : s.marks) {
+        EXPECT_EQ(m.col, 80);
+        EXPECT_EQ(m.color, 0xFF0000u);
+        zig[m.row] = m.zigzag;
+    }
+    EXPECT_FALSE(zig[0]);  // 80 characters before the trailing blanks
+    EXPECT_TRUE(zig[1]);   // 81
+    EXPECT_FALSE(zig[2]);  // x at column 72
+    EXPECT_TRUE(zig[3]);   // x at column 80: the 81st cell
+    EXPECT_FALSE(zig[4]);  // below the text
+    // Scrolled sideways the mark moves with the text.
+    w->resize(40, 10);
+    press(Down);
+    press(End);
+    ASSERT_GT(c().leftColumn(), 0u);
+    s = w->paint();
+    ASSERT_FALSE(s.marks.empty());
+    EXPECT_EQ(s.marks[0].col, 80 - static_cast<int>(c().leftColumn()));
+}
+
+TEST_F(Editor, TypingEnterOverwriteAndTabStayInTheText) {
+    w->type("ab");
+    press(Left);
+    press(Insert);
+    w->type("X");  // overwrites the b
+    EXPECT_EQ(text(), "aX\r\n");
+    press(Insert);
+    press(Home);
+    w->type("-");  // inserts again
+    EXPECT_EQ(text(), "-aX\r\n");
+    press(Tab);    // typed into the text: blanks to the next tab stop
+    EXPECT_EQ(text(), "-       aX\r\n");
+    EXPECT_EQ(c().caret(), (Pos{0, 8}));
+    press(End);
+    press(Return);
+    w->type("y");
+    EXPECT_EQ(text(), "-       aX\r\ny\r\n");
+}
+
+TEST_F(Editor, AutoIndentOnEnterTabAndBackspace) {
+    setText("root\r\n    four\r\n        eight\r\n");
+    press(Down, 0, 2);
+    press(End);
+    press(Return);  // the new line starts at the indentation above
+    EXPECT_EQ(c().caret(), (Pos{3, 8}));
+    press(Back);    // back to the indentation column of the nearest line indented less
+    EXPECT_EQ(c().caret(), (Pos{3, 4}));
+    press(Back);
+    EXPECT_EQ(c().caret(), (Pos{3, 0}));
+    press(Tab);     // forward to the next indentation column above
+    EXPECT_EQ(c().caret(), (Pos{3, 8}));
+    press(Tab);     // none further: the next tab stop
+    EXPECT_EQ(c().caret(), (Pos{3, 16}));
+    w->type("z");
+    EXPECT_EQ(text(), "root\r\n    four\r\n        eight\r\n                z\r\n");
+    // Enter inside the leading blanks keeps the rest of the line where it was.
+    press(Up);
+    press(Home);
+    EXPECT_EQ(c().caret(), (Pos{2, 8}));  // Home goes to the indentation first
+    press(Left, 0, 3);
+    press(Return);
+    EXPECT_EQ(text(), "root\r\n    four\r\n     \r\n        eight\r\n                z\r\n");
+}
+
+TEST_F(Editor, CompletionOffersWordsOfTheTextAndTakesOne) {
+    setText("Base.rte Bazooka Ba Bat\r\nBasic\r\n");
+    press(Down, kModCtrl);  // (only scrolls)
+    press(End, kModCtrl);
+    press(Return);
+    w->type("B");
+    EXPECT_FALSE(w->completionShown);  // one character is not enough
+    w->type("a");
+    ASSERT_TRUE(w->completionShown);
+    EXPECT_EQ(w->completionItems, (std::vector<std::string>{"Base", "Basic", "Bat", "Bazooka"}));  // "Ba" is too short
+    w->type("s");
+    EXPECT_EQ(w->completionItems, (std::vector<std::string>{"Base", "Basic"}));
+    press(Down);
+    EXPECT_EQ(w->completionSelected, 1);
+    press(Return);  // takes "Basic", no line break
+    EXPECT_FALSE(w->completionShown);
+    EXPECT_EQ(text(), "Base.rte Bazooka Ba Bat\r\nBasic\r\nBasic\r\n");
+    w->type(" Bo");
+    EXPECT_FALSE(w->completionShown);  // nothing begins with "Bo"
+    press(Back);
+    w->type("a");
+    ASSERT_TRUE(w->completionShown);
+    press(Escape);
+    EXPECT_FALSE(w->completionShown);
+    EXPECT_EQ(text(), "Base.rte Bazooka Ba Bat\r\nBasic\r\nBasic Ba\r\n");
+    w->type("z");
+    press(Tab);  // Tab takes it too
+    EXPECT_EQ(text(), "Base.rte Bazooka Ba Bat\r\nBasic\r\nBasic Bazooka\r\n");
+    // Words typed since the load are offered too; words removed are not.
+    press(Return);
+    w->type("Bazz");
+    press(Return);
+    w->type("Baz");
+    EXPECT_EQ(w->completionItems, (std::vector<std::string>{"Bazooka", "Bazz"}));
+    press(Escape);
+    press(Up);
+    press(End);
+    press(Back, 0, 4);
+    press(Down);
+    press(End);
+    press(Back);
+    w->type("z");
+    EXPECT_EQ(w->completionItems, (std::vector<std::string>{"Bazooka"}));
+}
+
+TEST_F(Editor, SelectionWordsClipboardUndoRedo) {
+    setText("alpha beta\tgamma\r\ndelta");
+    press(Right, kModCtrl);
+    EXPECT_EQ(c().caret(), (Pos{0, 6}));
+    press(Right, kModCtrl | kModShift);
+    EXPECT_EQ(c().selectedText(), "beta\t");  // the untouched line gives its TAB back
+    press('C', kModCtrl);
+    EXPECT_EQ(p.clipboard, "beta\t");
+    EXPECT_EQ(p.clipboardCalls, (std::vector<std::string>{"open", "empty", "set", "close"}));
+    press('X', kModCtrl);
+    EXPECT_EQ(text(), "alpha gamma\r\ndelta\r\n");
+    press(End, kModCtrl);
+    press('V', kModCtrl);
+    EXPECT_EQ(text(), "alpha gamma\r\ndeltabeta       \r\n");  // pasted into an edited line: TAB expanded
+    p.clipboard = "1\r\n2\r\n";
+    press('V', kModCtrl);
+    EXPECT_EQ(c().caret(), (Pos{3, 0}));
+    EXPECT_EQ(text(), "alpha gamma\r\ndeltabeta       1\r\n2\r\n\r\n");
+    press('Z', kModCtrl);
+    press('Z', kModCtrl);
+    EXPECT_EQ(text(), "alpha gamma\r\ndelta\r\n");
+    press('Y', kModCtrl);
+    EXPECT_EQ(text(), "alpha gamma\r\ndeltabeta       \r\n");
+    press('A', kModCtrl);
+    EXPECT_EQ(c().selectedText(), "alpha gamma\r\ndeltabeta       ");
+    w->click(2, 0, 0, 2);  // a double-click selects a word
+    EXPECT_EQ(c().selectedText(), "alpha");
+    w->click(1, 1);
+    w->client.mouseDown(1, 1, 0, 1);
+    w->client.mouseDrag(3, 0);  // dragging selects
+    w->client.mouseUp();
+    EXPECT_EQ(c().selectedText(), "ha gamma\r\nd");
+    press(Delete);
+    EXPECT_EQ(text(), "alpeltabeta       \r\n");
+}
+
+TEST_F(Editor, BookmarksFollowTheirLines) {
+    setText("a\r\nb\r\nc\r\nd");
+    press(Down, 0, 2);
+    press('3', kModCtrl | kModShift);
+    EXPECT_EQ(c().bookmark(3), std::optional<std::size_t>(2));
+    press(Home, kModCtrl);
+    press(Return);
+    EXPECT_EQ(c().bookmark(3), std::optional<std::size_t>(3));
+    press('3', kModCtrl);
+    EXPECT_EQ(c().caret(), (Pos{3, 0}));
+}
+
+TEST_F(Editor, ScrollingWheelAndPages) {
+    std::string t;
+    for (int i = 0; i < 1000; ++i) t += "line" + std::to_string(i) + "\r\n";
+    setText(t);
+    w->client.wheel(-120);
+    EXPECT_EQ(c().topLine(), 3u);
+    EXPECT_EQ(c().caret(), (Pos{0, 0}));  // the wheel moves only the view
+    press(Next);
+    EXPECT_EQ(c().caret().line, 36u);
+    w->client.scroll(true, platform::ScrollAction::Track, 900);
+    EXPECT_EQ(c().topLine(), 900u);
+    EXPECT_EQ(w->vertical.pos, 900);
+    EXPECT_EQ(w->vertical.page, 36);
+    EXPECT_EQ(w->paint().rowText(0), "line900");
+    w->client.scroll(true, platform::ScrollAction::Bottom, 0);
+    EXPECT_EQ(c().topLine(), 999u);  // the view never starts below the last line
+    press(End, kModCtrl);
+    EXPECT_EQ(c().caret(), (Pos{999, 7}));
+    EXPECT_EQ(w->caretRow, static_cast<int>(999 - c().topLine()));
+    EXPECT_TRUE(w->caretShown);
+}
+
+// A paint far to the right on a long line gives what colouring the whole line gives.
+TEST_F(Editor, LongLineScrolledSidewaysPaintsLikeTheWholeLine) {
+    std::string line;
+    for (int i = 0; i < 3000; ++i) line += (i % 3 ? "word\t" : "Base.rte/x ");
+    setText(line);
+    editor::Colourer whole(editor::parseRules("Base.rte=Blue=U", {}, false), {}, true, editor::asciiCaseFold(), true);
+    std::string shown = editor::expandTabs(line);
+    std::vector<std::uint32_t> colourOfCell;
+    for (const auto& t : whole.tokens(line)) {
+        std::size_t n = editor::cellOfByte(line, t.end) - editor::cellOfByte(line, t.begin);
+        colourOfCell.insert(colourOfCell.end(), n, t.attr.color);
+    }
+    for (int target : {20000, 5, 23900, 12345}) {
+        w->client.scroll(false, platform::ScrollAction::Track, target);
+        ASSERT_EQ(c().leftColumn(), static_cast<std::size_t>(target));
+        RecordingSurface s = w->paint();
+        EXPECT_EQ(s.rowText(0), shown.substr(static_cast<std::size_t>(target), 67)) << target;
+        for (const auto& r : s.runsOn(0))
+            EXPECT_EQ(r.fg, colourOfCell[static_cast<std::size_t>(target + r.col)]) << target << " " << r.col;
+    }
+}
+
+// A reproducible random run of typing, keys and clipboard use; undoing all of it gives the loaded
+// text back (as edited lines write their TABs as blanks), and redoing all gives the final text.
+TEST_F(Editor, RandomEditingUndoesAndRedoesExactly) {
+    setText("one\r\n  two three\r\n\r\nfour\r\n");
+    std::mt19937 rng(7);
+    const int keys[] = {Left, Right, Up, Down, Home, End, Return, Back, Delete, Tab, Prior, Next};
+    for (int step = 0; step < 400; ++step) {
+        switch (rng() % 5) {
+            case 0: w->type(std::string(1, static_cast<char>('a' + rng() % 26))); break;
+            case 1: press(keys[rng() % std::size(keys)], rng() % 3 == 0 ? kModShift : 0u); break;
+            case 2: press(Right, kModCtrl | (rng() % 2 ? kModShift : 0u)); break;
+            case 3: press(rng() % 2 ? 'C' : 'V', kModCtrl); break;
+            default: w->type(" x"); break;
+        }
+        press(Escape);
+    }
+    std::string final = text();
+    while (c().canUndo()) press('Z', kModCtrl);
+    EXPECT_EQ(text(), "one\r\n  two three\r\n\r\nfour\r\n");
+    while (c().canRedo()) press('Y', kModCtrl);
+    EXPECT_EQ(text(), final);
+}
+
+}  // namespace
