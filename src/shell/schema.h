@@ -5,32 +5,7 @@
 #include <memory>
 #include <vector>
 
-#if __has_include("editor/hilight_memo.h")
 #include "editor/hilight_memo.h"
-#else
-#include "platform/editor_window.h"
-#include "platform/platform.h"
-#include "shell/link.h"
-namespace vantrel {
-// Holds the editor's place until the editor element is in.
-class THIhilightMemo : public Element, public platform::EditorWindowClient {
-public:
-    THIhilightMemo(std::string name, platform::Platform& platform, platform::MainWindow& parent,
-                   const platform::ControlSpec& spec)
-        : Element(std::move(name)), platform_(platform), parent_(parent), spec_(spec) {}
-    void create() { window_ = platform_.createEditorWindow(parent_, spec_, *this); }
-    void doLoad(TData&, std::uint16_t) {}
-    void doClear(TData&, std::uint16_t) {}
-    TData text(std::uint16_t) const { return TData::str(""); }
-
-private:
-    platform::Platform& platform_;
-    platform::MainWindow& parent_;
-    platform::ControlSpec spec_;
-    std::unique_ptr<platform::EditorWindow> window_;
-};
-}  // namespace vantrel
-#endif
 #include "platform/platform.h"
 #include "shell/link.h"
 #include "shell/visual.h"

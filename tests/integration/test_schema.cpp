@@ -1,0 +1,292 @@
+// The whole schema on the headless backend: its build and teardown order, and each road of
+// the workflow from a button press to the boxes, "namen", the saved bytes, the clipboard
+// and the started program.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/headless/headless_platform.h"
+#include "shell/schema.h"
+
+using namespace vantrel;
+using platform::FileDialogRequest;
+using platform::headless::HeadlessPlatform;
+
+namespace {
+
+const std::vector<std::string> kCreationOrder = {
+    "MainForm",       "DefinitionMemo", "SourceFolderEdit", "TargetFolderEdit", "LoadButton",    "ClearButton",
+    "GoButton",       "IncludeLineButton", "OpenIndexButton", "PushButton",     "OpenDialog",    "DevicesButton",
+    "ActorsButton",   "SlashReplace",   "LoadHub",          "PathSplitter",     "FolderFormat",  "ActorsFormat",
+    "DevicesFormat",  "FolderReplace",  "DefinitionList",   "SaveHub",          "SaveDialog",    "FileNamePart",
+    "GoHub",          "FileNameVar",    "IncludeFormat",    "ClipboardPort",    "IncludePathFormat", "IndexLauncher",
+    "IncludeHub"};
+
+// The dialog's answer: the bytes the user's choice puts into the buffer.
+bool answerWith(FileDialogRequest& r, const std::string& bytes) {
+    std::memset(r.file.data(), 0, r.file.size());
+    std::memcpy(r.file.data(), bytes.data(), std::min(bytes.size(), r.file.size()));
+    return true;
+}
+
+class SchemaTest : public ::testing::Test {
+protected:
+    SchemaTest() {
+        GlobalVarTable::resetForTests();
+        schema = std::make_unique<TClassMainForm_160FAB8>(host);
+        schema->MainForm->start();
+    }
+    ~SchemaTest() override {
+        host.mainWindow->requestClose();
+        schema.reset();
+        Runtime::setLive(false);
+    }
+
+    platform::headless::HeadlessEditBox& box(int id) { return *host.editById(id); }
+    std::string source() { return box(kIdSourceFolderEdit).text(); }
+    std::string target() { return box(kIdTargetFolderEdit).text(); }
+    TData namen() { return schema->FileNameVar->value(0); }
+    void press(const char* caption) { host.buttonByText(caption)->click(); }
+    std::string editorText() { return schema->DefinitionMemo->text(0).toText(); }
+
+    // The next open dialog picks these bytes; the next save dialog saves to this path.
+    void willOpen(std::string bytes) {
+        host.answerDialog = [bytes](FileDialogRequest& r) { return !r.save && answerWith(r, bytes + '\0' + '\0'); };
+    }
+    void willSaveTo(std::string path) {
+        host.answerDialog = [path](FileDialogRequest& r) { return r.save && answerWith(r, path + '\0'); };
+    }
+
+    HeadlessPlatform host;
+    std::unique_ptr<TClassMainForm_160FAB8> schema;
+};
+
+TEST(SchemaLifecycle, BuildsInOrderFreesInReverseAndFiresNothingWhileInert) {
+    GlobalVarTable::resetForTests();
+    std::vector<std::string> created, freed;
+    Element::observer() = [&](const std::string& name, bool isCreated) {
+        (isCreated ? created : freed).push_back(name);
+    };
+    HeadlessPlatform host;
+    const auto before = Runtime::delivered();
+    auto schema = std::make_unique<TClassMainForm_160FAB8>(host);
+    EXPECT_EQ(TClassMainForm_160FAB8::instance(), schema.get());
+    EXPECT_EQ(created, kCreationOrder);
+    EXPECT_FALSE(Runtime::live());
+    EXPECT_EQ(Runtime::delivered(), before) << "a link fired while the schema was built";
+    EXPECT_TRUE(host.mainWindow->tabNavigation);
+    EXPECT_FALSE(host.mainWindow->visible);
+
+    schema->MainForm->start();
+    EXPECT_TRUE(Runtime::live());
+    EXPECT_TRUE(host.mainWindow->visible);
+
+    EXPECT_TRUE(host.mainWindow->requestClose());
+    EXPECT_FALSE(Runtime::live());
+    const auto atClose = Runtime::delivered();
+    host.buttonByText("Devices")->click();  // nothing reaches anybody after the close request
+    host.editById(kIdTargetFolderEdit)->type("x\\");
+    EXPECT_EQ(host.editById(kIdTargetFolderEdit)->text(), "x\\");
+    schema.reset();
+    EXPECT_EQ(Runtime::delivered(), atClose);
+    EXPECT_EQ(freed, std::vector<std::string>(kCreationOrder.rbegin(), kCreationOrder.rend()));
+    Element::observer() = nullptr;
+}
+
+TEST_F(SchemaTest, ControlsAtTheirPlacesWithTheEditorDocked) {
+    EXPECT_EQ(host.mainWindow->spec.control.text, "Vantrel 0.2");
+    EXPECT_EQ(host.mainWindow->spec.control.rect, (platform::Rect{0, 0, 496, 603}));
+    EXPECT_EQ(host.mainWindow->spec.iconResource, "ASMA");
+    ASSERT_EQ(host.buttons.size(), 8u);
+    const char* captions[] = {"Load", "Cleare", "GO!", "Device.ini", "*Device*", "Push", "Devices", "Actors"};
+    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(host.buttons[i]->spec.text, captions[i]);
+    EXPECT_TRUE(host.buttonByText("Device.ini")->spec.font.bold);
+    EXPECT_EQ(host.buttonByText("Device.ini")->spec.font.color, platform::rgb(0, 255, 0));
+    EXPECT_EQ(box(kIdSourceFolderEdit).spec.rect, (platform::Rect{5, 90, 435, 20}));
+    EXPECT_TRUE(box(kIdSourceFolderEdit).spec.sunken);
+    ASSERT_NE(host.editorWindow, nullptr);
+    EXPECT_EQ(host.editorWindow->spec.rect, (platform::Rect{0, 114, 488, 455}));
+    EXPECT_EQ(host.editorWindow->spec.font.face, "Courier New");
+    EXPECT_EQ(source(), "");
+    EXPECT_EQ(target(), "");
+    EXPECT_EQ(namen().kind, DataKind::Str) << "namen starts as the empty string, not none";
+    press("Push");  // does nothing
+    EXPECT_TRUE(host.dialogRequests.empty());
+    EXPECT_TRUE(host.started.empty());
+    EXPECT_TRUE(host.clipboardCalls.empty());
+}
+
+TEST_F(SchemaTest, TypicalUseEndToEnd) {
+    host.files["C:\\Game\\Mods\\Pistol.rte\\Pistol.ini"] = "FilePath = Pistol.rte/Images/Gun.png\r\n";
+    willOpen("C:\\Game\\Mods\\Pistol.rte\\Pistol.ini");
+    press("Load");
+    EXPECT_EQ(editorText(), "FilePath = Pistol.rte/Images/Gun.png\r\n");
+    EXPECT_EQ(source(), "Pistol.rte/");
+    EXPECT_EQ(namen().toText(), "Pistol.ini");
+    EXPECT_EQ(target(), "");
+
+    press("Devices");
+    EXPECT_EQ(target(), "Base.rte/Devices/Pistol.rte/");
+
+    willSaveTo("C:\\Game\\Base.rte\\Devices\\Pistol.rte\\Pistol.ini");
+    press("GO!");
+    EXPECT_EQ(host.files["C:\\Game\\Base.rte\\Devices\\Pistol.rte\\Pistol.ini"],
+              "FilePath = Base.rte/Devices/Pistol.rte/Images/Gun.png\r\n\r\n");
+    EXPECT_EQ(editorText(), "FilePath = Pistol.rte/Images/Gun.png\r\n") << "the editor keeps its text";
+
+    press("Device.ini");
+    EXPECT_EQ(host.clipboard, "IncludeFile = Base.rte/Devices/Pistol.rte/Pistol.ini");
+    EXPECT_EQ(host.clipboard.size(), 52u);
+
+    press("*Device*");
+    ASSERT_EQ(host.started.size(), 1u);
+    EXPECT_EQ(host.started[0].commandLine, "notepad.exe .\\Base.rte\\Devices.ini");
+    EXPECT_EQ(host.started[0].programName, "notepad.exe");
+    EXPECT_EQ(host.started[0].show, 1);
+    EXPECT_EQ(host.started[0].workingFolder, host.startFolderPath);
+}
+
+TEST_F(SchemaTest, LoadRoad) {
+    host.files["C:\\Pistol.ini"] = "A\r\nB";
+    willOpen("C:\\Pistol.ini");
+    press("Load");
+    EXPECT_EQ(source(), "C:/");
+    EXPECT_EQ(namen().toText(), "Pistol.ini");
+    EXPECT_EQ(editorText(), "A\r\nB\r\n");
+    ASSERT_EQ(host.dialogRequests.size(), 1u);
+    EXPECT_EQ(std::string(host.dialogRequests[0].file.data()), "nul");
+    EXPECT_EQ(host.dialogRequests[0].title, "Open Dialog");
+
+    // Two files at once: the road runs for each, ending with the second.
+    host.files["C:\\Mods\\Two.rte\\a.ini"] = "first";
+    host.files["C:\\Mods\\Two.rte\\b.ini"] = "second";
+    willOpen(std::string("C:\\Mods\\Two.rte") + '\0' + "a.ini" + '\0' + "b.ini");
+    press("Load");
+    EXPECT_EQ(editorText(), "second\r\n");
+    EXPECT_EQ(namen().toText(), "b.ini");
+    EXPECT_EQ(source(), "Two.rte/");
+
+    // A typed name that does not exist: the editor keeps its text, the box and namen follow.
+    willOpen("C:\\Other.rte\\Missing.ini");
+    press("Load");
+    EXPECT_EQ(editorText(), "second\r\n");
+    EXPECT_EQ(source(), "Other.rte/");
+    EXPECT_EQ(namen().toText(), "Missing.ini");
+
+    // Cancel changes nothing, and every opening shows the preset "nul".
+    host.answerDialog = nullptr;
+    press("Load");
+    EXPECT_EQ(source(), "Other.rte/");
+    EXPECT_EQ(namen().toText(), "Missing.ini");
+    EXPECT_EQ(editorText(), "second\r\n");
+    for (const auto& r : host.dialogRequests) EXPECT_EQ(std::string(r.file.data()), "nul");
+
+    press("Cleare");
+    EXPECT_EQ(editorText(), "");
+    EXPECT_EQ(source(), "Other.rte/") << "Cleare clears only the editor";
+}
+
+TEST_F(SchemaTest, TargetFolderRoad) {
+    press("Devices");
+    EXPECT_EQ(target(), "Base.rte/Devices/");
+    press("Actors");
+    press("Actors");
+    EXPECT_EQ(target(), "Base.rte/Actors/");
+
+    box(kIdSourceFolderEdit).type("Mods\\Pistol.rte/%1%%");
+    EXPECT_EQ(source(), "Mods\\Pistol.rte/%1%%") << "the lower box has no change handling";
+    press("Devices");
+    EXPECT_EQ(target(), "Base.rte/Devices/Mods/Pistol.rte/%1%%");
+
+    // A backslash typed into the upper box turns into "/" at once, the caret after it.
+    box(kIdTargetFolderEdit).setCaretIndex(8);
+    box(kIdTargetFolderEdit).type("\\");
+    EXPECT_EQ(target(), "Base.rte//Devices/Mods/Pistol.rte/%1%%");
+    EXPECT_EQ(box(kIdTargetFolderEdit).caretIndex(), 9);
+    box(kIdTargetFolderEdit).setText("a\\b\\c");  // a paste
+    EXPECT_EQ(target(), "a/b/c");
+}
+
+TEST_F(SchemaTest, RewriteAndSaveRoad) {
+    host.files["C:\\m\\Item.rte\\x.ini"] = "A\r\nB\r\n";
+    willOpen("C:\\m\\Item.rte\\x.ini");
+    press("Load");
+    box(kIdSourceFolderEdit).setText("");  // an empty search text leaves the text unchanged
+
+    willSaveTo("C:\\out\\first.ini");
+    press("GO!");
+    EXPECT_EQ(host.files["C:\\out\\first.ini"], "A\r\nB\r\n\r\n");
+    ASSERT_EQ(host.dialogRequests.size(), 2u);
+    EXPECT_TRUE(host.dialogRequests[1].save);
+    EXPECT_EQ(host.dialogRequests[1].title, "Save Dialog");
+    EXPECT_EQ(host.dialogRequests[1].file.size(), 262u);
+
+    // Cancelled: nothing written, but the entry stays and every later save writes it.
+    host.answerDialog = nullptr;
+    box(kIdSourceFolderEdit).setText("B");
+    box(kIdTargetFolderEdit).setText("C");
+    press("GO!");
+    willSaveTo("C:\\out\\second.ini");
+    press("GO!");
+    EXPECT_EQ(host.files["C:\\out\\second.ini"], "A\r\nB\r\n\r\nA\r\nC\r\n\r\nA\r\nC\r\n\r\n");
+
+    // A file that cannot be written keeps its old bytes and the user is told.
+    host.files["C:\\out\\locked.ini"] = "old";
+    host.unwritable["C:\\out\\locked.ini"] = "The process cannot access the file because it is being used by another process.";
+    willSaveTo("C:\\out\\locked.ini");
+    press("GO!");
+    EXPECT_EQ(host.files["C:\\out\\locked.ini"], "old");
+    ASSERT_EQ(host.errorBoxes.size(), 1u);
+    EXPECT_NE(host.errorBoxes[0].text.find("C:\\out\\locked.ini"), std::string::npos);
+    EXPECT_NE(host.errorBoxes[0].text.find("being used by another process"), std::string::npos);
+}
+
+TEST_F(SchemaTest, EmptyEditorSavesOneLineBreak) {
+    willSaveTo("C:\\out\\empty.ini");
+    press("GO!");
+    EXPECT_EQ(host.files["C:\\out\\empty.ini"], "\r\n");
+}
+
+TEST_F(SchemaTest, IncludeLineRoad) {
+    press("Device.ini");
+    EXPECT_EQ(host.clipboard, "IncludeFile = ");
+    EXPECT_EQ((std::vector<std::string>{"open", "empty", "set", "close"}), host.clipboardCalls);
+
+    box(kIdTargetFolderEdit).setText("a%2b/");
+    host.files["C:\\x\\Pistol.ini"] = "";
+    willOpen("C:\\x\\Pistol.ini");
+    press("Load");
+    press("Device.ini");
+    EXPECT_EQ(host.clipboard, "IncludeFile = aPistol.inib/Pistol.ini");
+
+    // Another program holds the clipboard: the press changes nothing.
+    host.clipboardBusy = true;
+    host.clipboardCalls.clear();
+    box(kIdTargetFolderEdit).setText("other/");
+    press("Device.ini");
+    EXPECT_EQ(host.clipboard, "IncludeFile = aPistol.inib/Pistol.ini");
+    EXPECT_EQ(host.clipboardCalls, std::vector<std::string>{"open"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SchemaTest, UnreadableFileKeepsTheEditorAndSaysWhy) {
+    host.files["C:\\m\\A.rte\\a.ini"] = "kept";
+    willOpen("C:\\m\\A.rte\\a.ini");
+    press("Load");
+    host.files["C:\\m\\B.rte\\locked.ini"] = "never read";
+    host.unreadable["C:\\m\\B.rte\\locked.ini"] = "Access denied.";
+    willOpen("C:\\m\\B.rte\\locked.ini");
+    press("Load");
+    EXPECT_EQ(editorText(), "kept\r\n");
+    ASSERT_EQ(host.errorBoxes.size(), 1u);
+    EXPECT_EQ(host.errorBoxes[0].caption, "Vantrel 0.2");
+    EXPECT_EQ(host.errorBoxes[0].text, "Cannot read \"C:\\m\\B.rte\\locked.ini\".\r\n\r\nAccess denied.");
+    // The rest of the road still follows the chosen name.
+    EXPECT_EQ(source(), "B.rte/");
+    EXPECT_EQ(namen().toText(), "locked.ini");
+}
+
+}  // namespace
