@@ -298,7 +298,19 @@ public:
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.controlId)), instance, nullptr),
                   spec, dpiY) {}
     void focus() override { SetFocus(window_.handle()); }
+    bool hasFocus() const override { return GetFocus() == window_.handle(); }
     void invalidate() override { InvalidateRect(window_.handle(), nullptr, TRUE); }
+    int visibleColumns() const override { return 1; }
+    int visibleRows() const override { return 1; }
+    void setCaret(int, int, bool) override {}
+    void setScrollBars(const ScrollBarState&, const ScrollBarState&) override {}
+    void showCompletion(const std::vector<std::string>&, int, int, int) override {}
+    void hideCompletion() override {}
+    std::array<unsigned char, 256> lowerCaseTable() const override {
+        std::array<unsigned char, 256> t{};
+        for (int i = 0; i < 256; ++i) t[i] = static_cast<unsigned char>(i);
+        return t;
+    }
 
 private:
     ChildWindow window_;
