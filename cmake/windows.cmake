@@ -11,20 +11,24 @@ target_compile_definitions(vantrel_win32 PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX)
 add_executable(vantrel WIN32 src/app/main_win32.cpp resources/vantrel.rc)
 target_link_libraries(vantrel PRIVATE vantrel_win32)
 
-file(GLOB VANTREL_E2E_PRESENT tests/e2e/test_*.cpp)
-if(VANTREL_E2E_PRESENT)
-# The end-to-end tests drive the real vantrel.exe from outside.
+# The end-to-end tests drive the real vantrel.exe from outside; scripts/test.sh runs them under Wine.
+# GoogleTest builds from the distribution's sources with the same compiler, so the C++ runtimes match.
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-add_executable(fake_notepad tests/e2e/fake_notepad.cpp)
+# The stand-in Notepad that the rig puts in the prefix's system folder.
+add_executable(fake_notepad WIN32 tests/e2e/fake_notepad.cpp)
+
+# The probe library the driver hooks into vantrel.exe's GUI thread; loaded by its plain name beside the tests.
+add_library(vantrel_e2e_probe SHARED tests/e2e/probe_dll.cpp)
+set_target_properties(vantrel_e2e_probe PROPERTIES PREFIX "")
+target_link_libraries(vantrel_e2e_probe PRIVATE user32 gdi32)
 
 file(GLOB VANTREL_E2E_SOURCES CONFIGURE_DEPENDS tests/e2e/test_*.cpp tests/e2e/driver*.cpp)
 add_executable(vantrel_e2e ${VANTREL_E2E_SOURCES})
-target_link_libraries(vantrel_e2e PRIVATE gtest gtest_main user32 gdi32 kernel32 comdlg32)
+target_link_libraries(vantrel_e2e PRIVATE gtest user32 gdi32 kernel32 comdlg32 version)
 target_compile_definitions(vantrel_e2e PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX)
 target_include_directories(vantrel_e2e PRIVATE tests/e2e)
-add_dependencies(vantrel_e2e vantrel fake_notepad)
-endif()
+add_dependencies(vantrel_e2e vantrel fake_notepad vantrel_e2e_probe)

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds both presets and runs every test tier: the native unit and integration tests, then the end-to-end tests
+# of the real vantrel.exe under Wine on an Xvfb display of its own. Exits non-zero on any failure.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+cd "$VANTREL_ROOT"
+
+# Bounds: the whole end-to-end run, and each single test in it (a hung vantrel.exe is killed and reported).
+E2E_TIMEOUT_S=${VANTREL_E2E_TIMEOUT_S:-900}
+export VANTREL_E2E_TEST_BOUND_S=${VANTREL_E2E_TEST_BOUND_S:-90}
+
+ensure_packages
+
+log "native: build and unit and integration tests"
+cmake --preset native >/dev/null
+cmake --build --preset native
+ctest --preset native
+
+# Later tiers go here, each as a step of its own that fails the run:
+#   fuzz: cmake --preset fuzz && cmake --build --preset fuzz, then each target for a short, fixed number of runs
+#   bench smoke: cmake --preset bench && cmake --build --preset bench, then vantrel_bench with a minimal time
+
+build_windows
+
+log "e2e: vantrel.exe under Wine"
+mkdir -p "$VANTREL_WINE_DIR"
+# One run at a time per checkout: a second one would stop the first one's wineserver.
+exec 9>"$VANTREL_WINE_DIR/e2e.lock"
+flock -w "$E2E_TIMEOUT_S" 9 || die "another test run holds $VANTREL_WINE_DIR/e2e.lock"
+ensure_prefix "$VANTREL_WINE_DIR/e2e"
+trap 'stop_wineserver; stop_xvfb' EXIT
+start_xvfb
+start_wineserver "$VANTREL_WINE_DIR/e2e"
+check_system_imports build/windows/vantrel.exe
+install_stand_in_notepad build/windows/fake_notepad.exe
+
+# The override makes Wine load the stand-in in the system folder instead of its own Notepad; only this run has it,
+# so Wine's Notepad stays what the prefix of run.sh (and anything else) starts.
+rc=0
+WINEDLLOVERRIDES="notepad.exe=n" timeout -k 10 "$E2E_TIMEOUT_S" "$WINE64" build/windows/vantrel_e2e.exe </dev/null || rc=$?
+case $rc in
+0) log "all tiers passed" ;;
+124 | 137) die "the end-to-end run passed its bound of ${E2E_TIMEOUT_S} s and was killed" ;;
+3) die "an end-to-end test passed its bound of ${VANTREL_E2E_TEST_BOUND_S} s (see WATCHDOG above)" ;;
+*) die "end-to-end tests failed (exit code $rc)" ;;
+esac
