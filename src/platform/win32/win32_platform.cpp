@@ -9,10 +9,7 @@
 #include <vector>
 
 #include "platform/editor_window.h"
-#if __has_include("platform/win32/editor_window_win32.h")
 #include "platform/win32/editor_window_win32.h"
-#define VANTREL_HAVE_EDITOR_WINDOW 1
-#endif
 
 namespace vantrel::platform::win32 {
 
@@ -288,34 +285,6 @@ private:
     ChildWindow window_;
 };
 
-#ifndef VANTREL_HAVE_EDITOR_WINDOW
-// Until the editor's own window class is in, a plain sunken child keeps its place.
-class PlaceholderEditorWindow : public EditorWindow {
-public:
-    PlaceholderEditorWindow(HWND parent, HINSTANCE instance, const ControlSpec& spec, int dpiY)
-        : window_(CreateWindowExA(WS_EX_CLIENTEDGE, "Static", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, spec.rect.left,
-                                  spec.rect.top, spec.rect.width, spec.rect.height, parent,
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.controlId)), instance, nullptr),
-                  spec, dpiY) {}
-    void focus() override { SetFocus(window_.handle()); }
-    bool hasFocus() const override { return GetFocus() == window_.handle(); }
-    void invalidate() override { InvalidateRect(window_.handle(), nullptr, TRUE); }
-    int visibleColumns() const override { return 1; }
-    int visibleRows() const override { return 1; }
-    void setCaret(int, int, bool) override {}
-    void setScrollBars(const ScrollBarState&, const ScrollBarState&) override {}
-    void showCompletion(const std::vector<std::string>&, int, int, int) override {}
-    void hideCompletion() override {}
-    std::array<unsigned char, 256> lowerCaseTable() const override {
-        std::array<unsigned char, 256> t{};
-        for (int i = 0; i < 256; ++i) t[i] = static_cast<unsigned char>(i);
-        return t;
-    }
-
-private:
-    ChildWindow window_;
-};
-#endif
 
 std::string trimReason(std::string s) {
     while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' ')) s.pop_back();
@@ -419,12 +388,7 @@ std::unique_ptr<PushButton> Win32Platform::createPushButton(MainWindow& parent, 
 std::unique_ptr<EditorWindow> Win32Platform::createEditorWindow(MainWindow& parent, const ControlSpec& spec,
                                                                 EditorWindowClient& client) {
     HWND parentHandle = static_cast<Win32MainWindow&>(parent).handle();
-#ifdef VANTREL_HAVE_EDITOR_WINDOW
     return createWin32EditorWindow(parentHandle, spec, client, instance_, logPixelsY());
-#else
-    (void)client;
-    return std::make_unique<PlaceholderEditorWindow>(parentHandle, instance_, spec, logPixelsY());
-#endif
 }
 
 void Win32Platform::runMessageLoop() {
