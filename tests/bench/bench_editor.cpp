@@ -1,0 +1,393 @@
+// The editor's costs on huge texts, each beside its yardstick in the same run; memory in child processes.
+// Usage: vantrel_bench [--smoke] [benchmark flags]; --smoke runs each measure once on small texts.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "editor/completion.h"
+#include "editor/editor_controller.h"
+#include "editor/text_store.h"
+#include "platform/headless/headless_platform.h"
+
+using namespace vantrel;
+using namespace vantrel::editor;
+
+namespace {
+
+bool gSmoke = false;
+std::size_t bigBytes() { return gSmoke ? (1u << 20) : 100u << 20; }
+std::size_t editLines() { return gSmoke ? 10000 : 1000000; }
+std::size_t longLineBytes() { return gSmoke ? (1u << 20) : 20u << 20; }
+std::size_t tinyLines() { return gSmoke ? 100000 : 10000000; }
+
+// Definition-style text: TAB-indented "Key = Value" lines, CR LF breaks, a lone LF now and then,
+// paths into modules and some 8-bit bytes.
+std::string definitionText(std::size_t bytes, std::size_t maxLines = SIZE_MAX) {
+    static const char* keys[] = {"AddDevice", "PresetName", "FilePath", "Mass", "SpriteOffset", "IncludeFile",
+                                 "GibImpulseLimit", "Description"};
+    static const char* values[] = {"Base.rte/Devices/Pistol.rte/Pistol.png", "HDFirearm", "Pistol.rte/Sounds/Fire.wav",
+                                   "12.5", "Vector", "Caf\xe9 Gr\xfc\xdf", "Base.rte/Actors/Soldier.ini", "-3"};
+    std::string t;
+    t.reserve(std::min(bytes, maxLines * 64) + 128);
+    std::uint32_t r = 12345;
+    for (std::size_t n = 0; t.size() < bytes && n < maxLines; ++n) {
+        r = r * 1103515245u + 12345u;
+        t.append(1 + (r >> 8) % 3, '\t');
+        t += keys[(r >> 12) % 8];
+        t += " = ";
+        t += values[(r >> 16) % 8];
+        if ((r >> 20) % 50 == 0) t += "\n// lone LF";
+        t += "\r\n";
+    }
+    return t;
+}
+
+const std::string& bigText() {
+    static const std::string t = definitionText(bigBytes());
+    return t;
+}
+
+// A surface that only counts what it is asked to draw.
+struct CountingSurface : platform::DrawSurface {
+    std::size_t cells = 0;
+    void fillCells(int, int, int cols, int rows, std::uint32_t) override { cells += static_cast<std::size_t>(cols * rows); }
+    void textRun(int, int, std::string_view text, std::uint32_t, std::uint32_t, std::uint8_t) override {
+        cells += text.size();
+    }
+    void marginMark(int, int, bool, std::uint32_t) override {}
+};
+
+// An editor on the headless window, showing 66 x 36 cells.
+struct Editor {
+    platform::headless::HeadlessPlatform platform;
+    EditorController controller{platform, EditorSettings{}};
+    platform::headless::HeadlessEditorWindow window{platform::ControlSpec{}, controller};
+    explicit Editor(std::string text) {
+        controller.attach(window);
+        controller.loadText(std::move(text));
+    }
+};
+
+// ---- load and join ----
+
+void BM_MemchrLineCount(benchmark::State& state) {
+    const std::string& t = bigText();
+    for (auto _ : state) {
+        std::size_t lines = 0;
+        for (const char* p = t.data(); (p = static_cast<const char*>(std::memchr(p, '\r', t.data() + t.size() - p)));
+             ++p)
+            ++lines;
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * t.size()));
+}
+
+void BM_Load(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string copy = bigText();
+        auto store = std::make_unique<TextStore>();
+        state.ResumeTiming();
+        store->load(std::move(copy));
+        benchmark::DoNotOptimize(store->lineCount());
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bigText().size()));
+}
+
+void BM_MemcpyFresh(benchmark::State& state) {
+    const std::string& t = bigText();
+    for (auto _ : state) {
+        std::unique_ptr<char[]> buf(new char[t.size()]);
+        std::memcpy(buf.get(), t.data(), t.size());
+        benchmark::DoNotOptimize(buf.get());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bigText().size()));
+}
+
+void BM_Join(benchmark::State& state) {
+    TextStore store;
+    store.load(bigText());
+    if (state.range(0)) store.setLine(store.lineCount() / 2, "edited");  // no longer the loaded bytes as they were
+    for (auto _ : state) {
+        std::string joined = store.join();
+        benchmark::DoNotOptimize(joined.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bigText().size()));
+}
+
+// ---- painting ----
+
+void BM_PaintScreen(benchmark::State& state) {
+    static Editor e(definitionText(SIZE_MAX, editLines()));
+    std::size_t top = std::min<std::size_t>(static_cast<std::size_t>(state.range(0)), editLines() - 40);
+    e.controller.scroll(true, platform::ScrollAction::Track, static_cast<int>(top));
+    for (auto _ : state) {
+        CountingSurface s;
+        e.controller.paint(s);
+        benchmark::DoNotOptimize(s.cells);
+    }
+}
+
+void BM_PaintLongLineScrolled(benchmark::State& state) {
+    // One line of words; each paint scrolls sideways by a page and paints.
+    static Editor e([] {
+        std::string t = definitionText(longLineBytes());
+        for (char& c : t)
+            if (c == '\r' || c == '\n') c = ' ';
+        return t;
+    }());
+    std::size_t width = e.controller.store().widestLine();
+    std::size_t col = state.range(0) ? width - 200 : 0;
+    // The first paint far right finds the colouring points on its way once; measured apart below.
+    e.controller.scroll(false, platform::ScrollAction::Track, static_cast<int>(width - 200));
+    CountingSurface warm;
+    e.controller.paint(warm);
+    for (auto _ : state) {
+        e.controller.scroll(false, platform::ScrollAction::Track, static_cast<int>(col));
+        CountingSurface s;
+        e.controller.paint(s);
+        benchmark::DoNotOptimize(s.cells);
+        col = col >= 66 ? col - 66 : width - 200;
+    }
+}
+
+void BM_PaintLongLineFirstTimeAtItsEnd(benchmark::State& state) {
+    std::string line = definitionText(longLineBytes());
+    for (char& c : line)
+        if (c == '\r' || c == '\n') c = ' ';
+    Editor e(line);
+    std::size_t width = e.controller.store().widestLine();
+    for (auto _ : state) {
+        state.PauseTiming();
+        e.controller.loadText(line);
+        state.ResumeTiming();
+        e.controller.scroll(false, platform::ScrollAction::Track, static_cast<int>(width - 200));
+        CountingSurface s;
+        e.controller.paint(s);
+        benchmark::DoNotOptimize(s.cells);
+    }
+}
+
+// ---- completion words ----
+
+void BM_CompletionRebuild(benchmark::State& state) {
+    TextStore store;
+    store.load(definitionText(SIZE_MAX, editLines()));
+    for (auto _ : state) {
+        CompletionWords words;
+        words.build(store);
+        benchmark::DoNotOptimize(words.size());
+    }
+}
+
+// ---- keystrokes in the middle of a million lines ----
+
+void placeInMiddle(Editor& e) {
+    std::size_t mid = editLines() / 2;
+    e.controller.select({mid, 3}, {mid, 3});
+}
+
+void BM_TypeChar(benchmark::State& state) {
+    static Editor e(definitionText(SIZE_MAX, editLines()));
+    placeInMiddle(e);
+    e.controller.charTyped('x');  // completion words are built on first use, not counted here
+    e.controller.keyDown('Z', platform::kModCtrl);
+    for (auto _ : state) {
+        e.controller.charTyped('x');
+        state.PauseTiming();
+        e.controller.keyDown('Z', platform::kModCtrl);
+        e.controller.keyDown(platform::vk::Escape, 0);
+        state.ResumeTiming();
+    }
+}
+
+void BM_Enter(benchmark::State& state) {
+    static Editor e(definitionText(SIZE_MAX, editLines()));
+    placeInMiddle(e);
+    for (auto _ : state) {
+        e.controller.keyDown(platform::vk::Return, 0);
+        state.PauseTiming();
+        e.controller.keyDown('Z', platform::kModCtrl);
+        state.ResumeTiming();
+    }
+}
+
+void BM_UndoEnter(benchmark::State& state) {
+    static Editor e(definitionText(SIZE_MAX, editLines()));
+    placeInMiddle(e);
+    for (auto _ : state) {
+        state.PauseTiming();
+        e.controller.keyDown(platform::vk::Return, 0);
+        state.ResumeTiming();
+        e.controller.keyDown('Z', platform::kModCtrl);
+    }
+}
+
+// ---- memory, each measure in a process of its own ----
+
+std::size_t statusKb(const char* field) {
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind(field, 0) == 0) return std::stoul(line.substr(std::strlen(field)));
+    return 0;
+}
+
+// In the child: build the text, load it into a store, report the peak resident size.
+int memoryChild(const std::string& which) {
+    std::size_t baseKb = statusKb("VmHWM:");
+    std::string t;
+    if (which == "definition") {
+        t = definitionText(bigBytes());
+    } else {
+        t.reserve(tinyLines() * 4);
+        for (std::size_t i = 0; i < tinyLines(); ++i) t += "\tx\r\n";
+    }
+    std::size_t bytes = t.size();
+    TextStore store;
+    store.load(std::move(t));
+    std::printf("%zu %zu %zu %zu\n", bytes, store.lineCount(), baseKb, statusKb("VmHWM:"));
+    return 0;
+}
+
+struct MemoryFigure {
+    std::size_t bytes = 0, lines = 0, baseKb = 0, peakKb = 0;
+};
+
+MemoryFigure measureMemory(const char* self, const std::string& which) {
+    int fd[2];
+    MemoryFigure m;
+    if (pipe(fd) != 0) return m;
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fd[1], 1);
+        close(fd[0]);
+        std::string arg = "--memory-child=" + which;
+        std::string smoke = gSmoke ? "--smoke" : "";
+        if (gSmoke)
+            execl(self, self, arg.c_str(), smoke.c_str(), static_cast<char*>(nullptr));
+        else
+            execl(self, self, arg.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fd[1]);
+    char buf[256] = {};
+    ssize_t n = read(fd[0], buf, sizeof buf - 1);
+    close(fd[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (n > 0) std::sscanf(buf, "%zu %zu %zu %zu", &m.bytes, &m.lines, &m.baseKb, &m.peakKb);
+    return m;
+}
+
+// Remembers each benchmark's time per iteration for the ratios printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    RatioReporter() : ConsoleReporter(isatty(1) ? OO_Defaults : OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (r.iterations > 0) seconds[baseName(r.benchmark_name())] = r.real_accumulated_time / static_cast<double>(r.iterations);
+    }
+    std::map<std::string, double> seconds;
+
+private:
+    static std::string baseName(std::string name) {
+        auto at = name.find("/iterations:");  // the smoke run's fixed count is no part of the name
+        return at == std::string::npos ? name : name.substr(0, at);
+    }
+};
+
+void ratio(const RatioReporter& rep, const char* what, const std::string& a, const std::string& b, double target) {
+    auto ia = rep.seconds.find(a), ib = rep.seconds.find(b);
+    if (ia == rep.seconds.end() || ib == rep.seconds.end()) return;
+    std::printf("  %-44s %8.3f ms / %8.3f ms = %5.2f  (target %.1f)\n", what, ia->second * 1e3, ib->second * 1e3,
+                ia->second / ib->second, target);
+}
+
+void absolute(const RatioReporter& rep, const char* what, const std::string& a) {
+    auto it = rep.seconds.find(a);
+    if (it != rep.seconds.end()) std::printf("  %-44s %10.2f us\n", what, it->second * 1e6);
+}
+
+void registerAll() {
+    auto once = [](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMillisecond);
+        if (gSmoke) b->Iterations(1);
+    };
+    auto fine = [](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMicrosecond);
+        if (gSmoke) b->Iterations(1);
+    };
+    once(benchmark::RegisterBenchmark("MemchrLineCount", BM_MemchrLineCount));
+    once(benchmark::RegisterBenchmark("Load", BM_Load));
+    once(benchmark::RegisterBenchmark("MemcpyFresh", BM_MemcpyFresh));
+    once(benchmark::RegisterBenchmark("Join", BM_Join)->Arg(0)->Arg(1));
+    fine(benchmark::RegisterBenchmark("PaintScreen", BM_PaintScreen)->Arg(10)->Arg(900000));
+    fine(benchmark::RegisterBenchmark("PaintLongLineScrolled", BM_PaintLongLineScrolled)->Arg(0)->Arg(1));
+    once(benchmark::RegisterBenchmark("PaintLongLineFirstTimeAtItsEnd", BM_PaintLongLineFirstTimeAtItsEnd)->Iterations(3));
+    once(benchmark::RegisterBenchmark("CompletionRebuild", BM_CompletionRebuild));
+    fine(benchmark::RegisterBenchmark("TypeChar", BM_TypeChar));
+    fine(benchmark::RegisterBenchmark("Enter", BM_Enter));
+    fine(benchmark::RegisterBenchmark("UndoEnter", BM_UndoEnter));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> args;
+    std::string child;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--smoke") == 0)
+            gSmoke = true;
+        else if (std::strncmp(argv[i], "--memory-child=", 15) == 0)
+            child = argv[i] + 15;
+        else
+            args.push_back(argv[i]);
+    }
+    if (!child.empty()) return memoryChild(child);
+
+    registerAll();
+    int n = static_cast<int>(args.size());
+    benchmark::Initialize(&n, args.data());
+    RatioReporter rep;
+    benchmark::RunSpecifiedBenchmarks(&rep);
+
+    std::printf("\nRatios (time per operation, side by side in this run):\n");
+    ratio(rep, "load / memchr line count", "Load", "MemchrLineCount", 3);
+    ratio(rep, "join (untouched text) / memcpy into new buffer", "Join/0", "MemcpyFresh", 3);
+    ratio(rep, "join (after an edit) / memcpy into new buffer", "Join/1", "MemcpyFresh", 3);
+    ratio(rep, "paint at line 900000 / paint at line 10", "PaintScreen/900000", "PaintScreen/10", 1);
+    ratio(rep, "paint at the end of a long line / at its start", "PaintLongLineScrolled/1", "PaintLongLineScrolled/0", 1);
+    absolute(rep, "first paint at the end of the long line", "PaintLongLineFirstTimeAtItsEnd");
+    std::printf("Keystrokes in the middle of %zu lines (target under 1000 us each):\n", editLines());
+    absolute(rep, "type one character", "TypeChar");
+    absolute(rep, "Enter", "Enter");
+    absolute(rep, "undo of an Enter", "UndoEnter");
+    absolute(rep, "rebuild of the completion words", "CompletionRebuild");
+
+    std::printf("Peak resident size after loading into the store (each in its own process):\n");
+    for (const char* which : {"definition", "tiny"}) {
+        MemoryFigure m = measureMemory(argv[0], which);
+        if (!m.bytes) continue;
+        double file = static_cast<double>(m.bytes);
+        std::printf("  %-10s %10zu bytes, %9zu lines: peak %8.1f MB = %4.2f x file (%4.2f x without the %0.1f MB at start)"
+                    "  (target %.1f)\n",
+                    which, m.bytes, m.lines, static_cast<double>(m.peakKb) / 1024.0, m.peakKb * 1024.0 / file,
+                    (m.peakKb - m.baseKb) * 1024.0 / file, static_cast<double>(m.baseKb) / 1024.0,
+                    std::strcmp(which, "tiny") == 0 ? 4.0 : 1.5);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
