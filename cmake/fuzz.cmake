@@ -1,0 +1,17 @@
+# The fuzz build: the portable code instrumented for libFuzzer, and one fuzz program per tests/fuzz/fuzz_*.cpp.
+if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  message(FATAL_ERROR "The fuzz targets need clang (libFuzzer); configure with the fuzz preset")
+endif()
+
+# UndefinedBehaviorSanitizer must stop the run, or libFuzzer would never see the fault as a crash.
+set(VANTREL_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+target_compile_options(vantrel_core PRIVATE -fsanitize=fuzzer-no-link ${VANTREL_FUZZ_SANITIZERS})
+
+file(GLOB VANTREL_FUZZ_SOURCES CONFIGURE_DEPENDS tests/fuzz/fuzz_*.cpp)
+foreach(source ${VANTREL_FUZZ_SOURCES})
+  get_filename_component(target ${source} NAME_WE)
+  add_executable(${target} ${source})
+  target_compile_options(${target} PRIVATE -fsanitize=fuzzer ${VANTREL_FUZZ_SANITIZERS})
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${target} PRIVATE vantrel_core)
+endforeach()

@@ -1,0 +1,74 @@
+// Fuzzes the replacer against a position-by-position reference, with and without a veto.
+#include "fuzz_input.h"
+#include "workflow/replace.h"
+
+using vantrel::fuzz::Fields;
+
+namespace {
+
+// The answers a veto gives, in turn; the same run of answers for both sides.
+class Vetoes {
+public:
+    explicit Vetoes(const std::string& bits) : bits_(bits) {}
+    bool next() {
+        const bool keep = !bits_.empty() && (static_cast<unsigned char>(bits_[asked_ % bits_.size()]) & 1);
+        ++asked_;
+        return keep;
+    }
+    std::size_t asked() const { return asked_; }
+
+private:
+    const std::string& bits_;
+    std::size_t asked_ = 0;
+};
+
+// Walks the text one position at a time: an occurrence is replaced unless vetoed, and a vetoed
+// one gives up only its first character.
+std::string reference(std::string_view text, std::string_view search, std::string_view replacement, Vetoes* veto) {
+    if (text.empty() || search.empty()) return std::string(text);
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text.compare(i, search.size(), search) == 0 && !(veto && veto->next())) {
+            out += replacement;
+            i += search.size();
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
+std::size_t occurrences(std::string_view text, std::string_view search) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(search); !search.empty() && at != std::string_view::npos;
+         at = text.find(search, at + search.size()))
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+// Field 0: the veto's answers (bit 0 of each byte, in turn; empty: no veto). Fields 1 to 3: the
+// text, the search text and the replacement.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Fields in(data, size);
+    const std::string &text = in[1], &search = in[2], &replacement = in[3];
+
+    const std::string plain = vantrel::replaceAll(text, search, replacement);
+    FUZZ_CHECK(plain == reference(text, search, replacement, nullptr));
+    if (!text.empty() && !search.empty()) {
+        // Without a veto, the occurrences counted without overlap are the ones replaced.
+        const std::size_t n = occurrences(text, search);
+        FUZZ_CHECK(plain.size() == text.size() - n * search.size() + n * replacement.size());
+    }
+    if (search == replacement) FUZZ_CHECK(plain == text);
+
+    if (!in[0].empty()) {
+        Vetoes mine(in[0]), theirs(in[0]);
+        const std::string vetoed = vantrel::replaceAll(text, search, replacement, [&] { return mine.next(); });
+        FUZZ_CHECK(vetoed == reference(text, search, replacement, &theirs));
+        FUZZ_CHECK(mine.asked() == theirs.asked());  // asked once per occurrence met, never more
+    }
+    return 0;
+}
