@@ -22,11 +22,13 @@ MSG
 fi
 
 # Notepads started from the program may live on after it; the server ends by itself 3 s after the last of them.
-# Interrupted, we end everything in our prefix at once.
+# A Windows GUI program ignores Ctrl+C, so on an interrupt we end everything in our prefix ourselves; the program
+# runs in the background only so that `wait` lets the trap run at once.
 start_wineserver "$VANTREL_WINE_DIR/run" 3
-trap 'stop_wineserver' INT TERM
+trap 'log "interrupted: ending vantrel.exe"; stop_wineserver; exit 130' INT TERM
 log "starting vantrel.exe on $DISPLAY"
 rc=0
-"$WINE64" build/windows/vantrel.exe "$@" || rc=$?
+"$WINE64" build/windows/vantrel.exe "$@" &
+wait $! || rc=$?
 log "vantrel.exe ended with exit code $rc"
 exit "$rc"

@@ -12,9 +12,9 @@ export VANTREL_E2E_TEST_BOUND_S=${VANTREL_E2E_TEST_BOUND_S:-90}
 ensure_packages
 
 log "native: build and unit and integration tests"
-cmake --preset native >/dev/null
-cmake --build --preset native
-ctest --preset native
+cmake --preset native >/dev/null || die "configuring the native preset failed"
+cmake --build --preset native || die "the native build failed"
+ctest --preset native || die "native tests failed"
 
 # Later tiers go here, each as a step of its own that fails the run:
 #   fuzz: cmake --preset fuzz && cmake --build --preset fuzz, then each target for a short, fixed number of runs
