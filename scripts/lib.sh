@@ -1,4 +1,5 @@
 # Shared set-up for run.sh and test.sh: Debian packages, the builds, the Wine prefixes, Xvfb and our own wineserver.
+# shellcheck shell=bash
 # Sourced, not run. Every step checks first and does nothing when its work is already done, so a second run is quick.
 
 VANTREL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -94,18 +95,19 @@ ensure_prefix() {
 # Starts an Xvfb of our own on a free display (it picks the number itself) and exports DISPLAY.
 VANTREL_XVFB_PID=
 start_xvfb() {
-    local dfile=$VANTREL_WINE_DIR/xvfb.display n
+    local dfile=$VANTREL_WINE_DIR/xvfb.display
     mkdir -p "$VANTREL_WINE_DIR"
     : >"$dfile"
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dfile" >"$VANTREL_WINE_DIR/xvfb.log" 2>&1 &
     VANTREL_XVFB_PID=$!
-    for n in $(seq 100); do
+    for _ in $(seq 100); do
         [ -s "$dfile" ] && break
         kill -0 "$VANTREL_XVFB_PID" 2>/dev/null || die "Xvfb did not start, see $VANTREL_WINE_DIR/xvfb.log"
         sleep 0.1
     done
     [ -s "$dfile" ] || die "Xvfb gave no display number within 10 s"
-    export DISPLAY=:$(head -n1 "$dfile")
+    DISPLAY=:$(head -n1 "$dfile")
+    export DISPLAY
     log "Xvfb on $DISPLAY"
 }
 

@@ -2,6 +2,7 @@
 # Installs what is missing, builds vantrel.exe and starts it under Wine on the X display in $DISPLAY.
 # Arguments are handed to the program (scripts/run.sh /ih shows its information box).
 set -euo pipefail
+# shellcheck source=scripts/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 cd "$VANTREL_ROOT"
 

@@ -2,6 +2,7 @@
 # Builds both presets and runs every test tier: the native unit and integration tests, then the end-to-end tests
 # of the real vantrel.exe under Wine on an Xvfb display of its own. Exits non-zero on any failure.
 set -euo pipefail
+# shellcheck source=scripts/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 cd "$VANTREL_ROOT"
 
