@@ -26,7 +26,7 @@ struct EditorSettings {
     std::string rules = "Base.rte=Blue=U";
     bool highlight = true;
     int matchMode = 0;  // 0: ignore letter case by the user's locale; 1: respect it
-    Attr font{0, 0};    // the editor font's colour and style
+    Attr font{0, 0};    // the editor font's colour and style (the element takes them from its font)
     Attr match{0, 0};   // what a matching rule starts from
     bool readOnly = false;
     bool overwrite = false;

@@ -13,6 +13,12 @@ THIhilightMemo::~THIhilightMemo() {
 }
 
 void THIhilightMemo::create() {
+    // The text starts from the editor's own font and background.
+    const platform::TFontRec& f = spec_.font;
+    settings.font = {f.color, static_cast<std::uint8_t>((f.bold ? editor::kBold : 0) | (f.italic ? editor::kItalic : 0) |
+                                                        (f.underline ? editor::kUnderline : 0) |
+                                                        (f.strikeOut ? editor::kStrikeOut : 0))};
+    settings.background = spec_.color;
     controller_ = std::make_unique<editor::EditorController>(platform_, settings);
     controller_->onEdited = [this] {
         if (onChange.connected()) onChange.fire(TData::str(controller_->text()));

@@ -11,7 +11,8 @@
 
 namespace vantrel {
 
-// The schema sets `settings` (they start at this program's values) and then calls create().
+// The schema sets `settings` (they start at this program's values) and then calls create(), which
+// takes the text's colour, style and background from the control's font and colour.
 class THIhilightMemo : public Element {
 public:
     THIhilightMemo(std::string name, platform::Platform& platform, platform::MainWindow& parent,

@@ -18,10 +18,19 @@ namespace {
 
 constexpr std::uint32_t kBlue = 0xFF0000;
 
+// The program's editor control: window colour, "Courier New" 8, sunken.
+platform::ControlSpec memoSpec() {
+    platform::ControlSpec s;
+    s.color = platform::kColorWindow;
+    s.font.face = "Courier New";
+    s.sunken = true;
+    return s;
+}
+
 struct Editor : testing::Test {
     HeadlessPlatform p;
     std::unique_ptr<platform::MainWindow> main = p.createMainWindow({});
-    THIhilightMemo memo{"DefinitionMemo", p, *main, platform::ControlSpec{}};
+    THIhilightMemo memo{"DefinitionMemo", p, *main, memoSpec()};
     platform::headless::HeadlessEditorWindow* w = nullptr;
 
     void SetUp() override {
@@ -58,6 +67,31 @@ TEST_F(Editor, DrawsRunsAtTheirCellsInTheRuleColours) {
     EXPECT_EQ(s.runsOn(1)[0].fg, kBlue);
     EXPECT_EQ(s.runsOn(2)[0].fg, 0u);
     EXPECT_EQ(s.rowText(1), "BASE.RTE/x");
+}
+
+TEST(EditorSettings, HighlightingOffAndReadOnly) {
+    for (bool readOnly : {false, true}) {
+        HeadlessPlatform p;
+        auto main = p.createMainWindow({});
+        platform::ControlSpec spec = memoSpec();
+        spec.font.color = 0x123456;
+        THIhilightMemo memo{"DefinitionMemo", p, *main, spec};
+        memo.settings.highlight = readOnly;  // off in the first round
+        memo.settings.readOnly = readOnly;
+        memo.create();
+        p.files["f"] = "x Base.rte";
+        TData v = TData::str("f");
+        memo.doLoad(v, 4);
+        p.editorWindow->type("typed");
+        EXPECT_EQ(memo.text(0).toText(), readOnly ? "x Base.rte\r\n" : "typedx Base.rte\r\n");
+        p.editorWindow->press('Z', kModCtrl);
+        auto runs = p.editorWindow->paint().runsOn(0);
+        ASSERT_FALSE(runs.empty());
+        EXPECT_EQ(runs.front().fg, 0x123456u);  // plain text in the font's colour
+        EXPECT_EQ(runs.back().text, "Base.rte");
+        EXPECT_EQ(runs.back().fg, readOnly ? kBlue : 0x123456u);
+        EXPECT_EQ(runs.back().style, readOnly ? platform::kRunUnderline : 0);  // "U" counts when read-only
+    }
 }
 
 TEST_F(Editor, SelectionIsDrawnInTheSystemHighlightColours) {
