@@ -32,3 +32,6 @@ target_link_libraries(vantrel_e2e PRIVATE gtest user32 gdi32 kernel32 comdlg32 v
 target_compile_definitions(vantrel_e2e PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX)
 target_include_directories(vantrel_e2e PRIVATE tests/e2e)
 add_dependencies(vantrel_e2e vantrel fake_notepad vantrel_e2e_probe)
+
+# The Windows side of the benchmarks (timings under Wine), when present.
+include(${CMAKE_SOURCE_DIR}/cmake/winbench.cmake OPTIONAL)
