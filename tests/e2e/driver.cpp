@@ -32,8 +32,10 @@ fs::path testExeDir() {
 fs::path vantrelExe() { return testExeDir() / "vantrel.exe"; }
 
 std::string commandLine(const fs::path& exe, const std::string& args) {
-    std::string line = "\"" + exe.string() + "\"";
-    if (!args.empty()) line += " " + args;
+    std::string line = "\"";  // appended piece by piece: GCC 12 misreads "\"" + s as an overlapping copy
+    line += exe.string();
+    line += '"';
+    if (!args.empty()) line += ' ' + args;
     return line;
 }
 

@@ -108,7 +108,8 @@ public:
     Probe& operator=(const Probe&) = delete;
 
     // Key-value facts about `w` as its own process sees them: font.face, font.height, font.weight, font.italic,
-    // icon.big, icon.small, class.icon, class.iconsm ("32x32", or "none").
+    // font.real, font.fixedPitch, icon.big, icon.small, class.icon, class.iconsm ("32x32", or "none"), and the
+    // process's current folder, process.cwd.
     std::map<std::string, std::string> describe(HWND w);
     // Sends the keys and waits until the program has taken every key-up among them, and so handled the keys.
     void type(const std::vector<INPUT>& keys);

@@ -75,6 +75,10 @@ std::string describe(HWND w) {
     put("icon.small", iconSize(reinterpret_cast<HICON>(SendMessageA(w, WM_GETICON, ICON_SMALL, 0))));
     put("class.icon", iconSize(reinterpret_cast<HICON>(GetClassLongPtrA(w, GCLP_HICON))));
     put("class.iconsm", iconSize(reinterpret_cast<HICON>(GetClassLongPtrA(w, GCLP_HICONSM))));
+
+    char cwd[MAX_PATH] = {};
+    GetCurrentDirectoryA(sizeof cwd, cwd);
+    put("process.cwd", cwd);
     return out;
 }
 

@@ -283,14 +283,22 @@ TEST_P(InfoSwitch, ShowsTheBoxOrTheWindow) {
         fs::copy_file(vantrelExe(), exe);
     }
     Program app(exe, commandLine(exe, c.args), work.str());
+    // Whichever comes first decides; a wrong one fails at once instead of waiting out the bound for the other.
+    HWND main = nullptr, box = nullptr;
+    waitUntil(
+        [&] {
+            main = app.waitWindow("VantrelMainForm", "Vantrel 0.2", Millis(0));
+            box = app.waitDialog("HiAsm Info", Millis(0));
+            return main || box || !app.running();
+        },
+        kStartBound);
     if (!c.box) {
-        HWND main = app.waitMainWindow();
+        ASSERT_NE(main, nullptr) << (box ? "the information box came instead of the window" : "no window came");
         PostMessageA(main, WM_CLOSE, 0, 0);
         EXPECT_EQ(app.waitExit(), std::optional<DWORD>(0));
         return;
     }
-    HWND box = app.waitDialog("HiAsm Info", kStartBound);
-    ASSERT_NE(box, nullptr) << "no \"HiAsm Info\" box";
+    ASSERT_NE(box, nullptr) << (main ? "the window came instead of the \"HiAsm Info\" box" : "no \"HiAsm Info\" box");
     EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr) << "the box has no owner";
     EXPECT_EQ(windowText(GetDlgItem(box, 0xFFFF)),
               "\xD1\xE4\xE5\xEB\xE0\xED\xEE \xE2 HiAsm.");  // the Windows-1251 bytes, passed on unconverted
@@ -384,6 +392,36 @@ TEST_F(OpenIndex, StartsSystemNotepadOnTheIndexOncePerPress) {
     ASSERT_EQ(starts.size(), 2u) << "each press starts another Notepad";
     expectIndexStart(starts[1]);
     EXPECT_NE(starts[0].pid, starts[1].pid);
+
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(app.waitExit(), std::optional<DWORD>(0));
+}
+
+// The open dialog leaves the program's current folder where the user browsed, even when cancelled; Notepad still
+// works in the start folder, where the relative path of the index means what the user expects.
+TEST_F(OpenIndex, NotepadKeepsTheStartFolderAfterADialogMovedTheCurrentOne) {
+    NotepadRecorder notepad;
+    const fs::path exe = programDir.path() / "vantrel.exe";
+    Program app(exe, commandLine(exe, ""), work.str());
+    HWND main = app.waitMainWindow();
+    Probe probe(main);
+    auto currentFolder = [&] { return lower(probe.describe(main)["process.cwd"]); };
+    const std::string browsed = lower(work.path().parent_path().string());
+
+    click(child(main, 104));  // "Load"
+    HWND dialog = app.waitDialog("Open Dialog");
+    ASSERT_NE(dialog, nullptr);
+    PostMessageA(dialog, WM_COMMAND, 0xA001, 0);  // the dialog's "Up One Level" command
+    ASSERT_TRUE(waitUntil([&] { return currentFolder() == browsed; }))
+        << "browsing did not move the current folder, so this test would show nothing";
+    click(GetDlgItem(dialog, IDCANCEL));
+    ASSERT_TRUE(waitUntil([&] { return !IsWindow(dialog); }));
+    EXPECT_EQ(currentFolder(), browsed) << "the program's current folder follows the dialog, also after Cancel";
+
+    click(child(main, kOpenIndex));
+    const auto starts = notepad.waitStarts(1);
+    ASSERT_EQ(starts.size(), 1u);
+    expectIndexStart(starts[0]);
 
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(app.waitExit(), std::optional<DWORD>(0));
