@@ -98,7 +98,7 @@ start_xvfb() {
     local dfile=$VANTREL_WINE_DIR/xvfb.display
     mkdir -p "$VANTREL_WINE_DIR"
     : >"$dfile"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dfile" >"$VANTREL_WINE_DIR/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dfile" >"$VANTREL_WINE_DIR/xvfb.log" 2>&1 9>&- &
     VANTREL_XVFB_PID=$!
     for _ in $(seq 100); do
         [ -s "$dfile" ] && break
@@ -121,15 +121,15 @@ stop_xvfb() {
 # Our own wineserver for our own prefix $1, so that every Wine program after the first starts quickly; it stays
 # until stop_wineserver, or with $2 that many seconds after the last program ends.
 # The first program pays for Wine's background services, which keep its standard output: it writes to /dev/null,
-# or a later pipe from a Wine program would never end.
+# or a later pipe from a Wine program would never end. What lives on gets no descriptor 9, test.sh's lock.
 VANTREL_SERVER_PREFIX=
 start_wineserver() {
     export WINEPREFIX
     WINEPREFIX=$(realpath -m "$1")
     VANTREL_SERVER_PREFIX=$WINEPREFIX
     "$WINESERVER64" -k 2>/dev/null || true # a server left by an interrupted run of ours, bound to a display now gone
-    "$WINESERVER64" "-p${2:-}"
-    "$WINE64" cmd /c exit </dev/null >/dev/null 2>&1 || die "Wine does not start programs in $WINEPREFIX"
+    "$WINESERVER64" "-p${2:-}" 9>&-
+    "$WINE64" cmd /c exit </dev/null >/dev/null 2>&1 9>&- || die "Wine does not start programs in $WINEPREFIX"
 }
 
 stop_wineserver() {
