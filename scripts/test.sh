@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds both presets and runs every test tier: the native unit and integration tests, then the end-to-end tests
 # of the real vantrel.exe under Wine on an Xvfb display of its own. Exits non-zero on any failure.
+# Arguments go to the end-to-end test program, e.g. scripts/test.sh --gtest_filter='OpenIndex.*'.
 set -euo pipefail
 # shellcheck source=scripts/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -38,7 +39,7 @@ install_stand_in_notepad build/windows/fake_notepad.exe
 # The override makes Wine load the stand-in in the system folder instead of its own Notepad; only this run has it,
 # so Wine's Notepad stays what the prefix of run.sh (and anything else) starts.
 rc=0
-WINEDLLOVERRIDES="notepad.exe=n" timeout -k 10 "$E2E_TIMEOUT_S" "$WINE64" build/windows/vantrel_e2e.exe </dev/null || rc=$?
+WINEDLLOVERRIDES="notepad.exe=n" timeout -k 10 "$E2E_TIMEOUT_S" "$WINE64" build/windows/vantrel_e2e.exe "$@" </dev/null || rc=$?
 case $rc in
 0) log "all tiers passed" ;;
 124 | 137) die "the end-to-end run passed its bound of ${E2E_TIMEOUT_S} s and was killed" ;;
