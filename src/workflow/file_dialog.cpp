@@ -75,7 +75,7 @@ FileDialogElement::FileDialogElement(std::string name, Platform& platform, MainW
 
 void FileDialogElement::doExecute(TData& v, std::uint16_t) {
     if (!object_) {
-        object_.emplace();
+        object_.emplace(DialogObject{});
         object_->filterText = settings_.filter;
         object_->initialDir = settings_.initialDir;
         object_->title = settings_.title;
