@@ -556,11 +556,22 @@ FileWriteResult Win32Platform::replaceFileContents(const std::string& path, cons
     if (path.empty()) return {false, systemReason(ERROR_INVALID_NAME)};
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {false, systemReason(ERROR_ACCESS_DENIED)};
+        // A read-only file is refused as Windows refuses to open it for writing, also where the
+        // file system would let an administrator write it anyway.
+        if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
+            return {false, systemReason(ERROR_ACCESS_DENIED)};
         // The chosen file must be writable and held by nobody else: open it for writing
         // without sharing, as the save always did, and let go just before the swap.
-        Handle probe(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!probe.valid()) return {false, systemReason(GetLastError())};
+        // A scanner or indexer may hold the file for a moment: wait a little before calling it taken.
+        DWORD error = ERROR_SUCCESS;
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            Handle probe(
+                CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+            error = probe.valid() ? ERROR_SUCCESS : GetLastError();
+            if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION) break;
+            Sleep(50);
+        }
+        if (error != ERROR_SUCCESS) return {false, systemReason(error)};
     }
 
     char temp[MAX_PATH + 16];
