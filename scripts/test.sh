@@ -18,11 +18,18 @@ cmake --preset native >/dev/null || die "configuring the native preset failed"
 cmake --build --preset native || die "the native build failed"
 ctest --preset native || die "native tests failed"
 
-# Later tiers go here, each as a step of its own that fails the run:
-#   fuzz: cmake --preset fuzz && cmake --build --preset fuzz, then each target for a short, fixed number of runs
-#   bench smoke: cmake --preset bench && cmake --build --preset bench, then vantrel_bench with a minimal time
+log "fuzz: every target for a bounded time on a copy of its seed corpus (ASan and UBSan)"
+scripts/fuzz.sh "${VANTREL_FUZZ_SECONDS:-20}" || die "a fuzz target found a fault (its crash file is named above)"
+
+log "bench: a smoke run of the benchmark program (one short iteration, nothing asserted)"
+cmake --preset bench >/dev/null || die "configuring the bench preset failed"
+cmake --build --preset bench || die "the bench build failed"
+build/bench/vantrel_bench --smoke || die "the benchmark smoke run failed"
 
 build_windows
+
+log "package: the release ZIP and its contents"
+scripts/check_package.sh || die "the release package check failed"
 
 log "e2e: vantrel.exe under Wine"
 mkdir -p "$VANTREL_WINE_DIR"
