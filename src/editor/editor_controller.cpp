@@ -162,6 +162,10 @@ void EditorController::edit(Pos a, Pos b, std::vector<std::string> pieces, bool 
     s.anchorBefore = anchor_;
     s.typing = typing;
     s.fromEmpty = store_.lineCount() == 0;
+    if (!s.fromEmpty)
+        for (std::size_t i = a.line; i <= b.line; ++i)
+            if (std::string_view l = store_.line(i); l.find('\t') != std::string_view::npos)
+                s.tabbed.emplace_back(i, l);
     s.insertedEnd = replaceRange(a, b, pieces, &s.removed);
     s.inserted = std::move(pieces);
     Step* prev = undo_.empty() ? nullptr : &undo_.back();
@@ -187,6 +191,8 @@ void EditorController::undo() {
     undo_.pop_back();
     replaceRange(s.from, s.insertedEnd, s.removed, nullptr);
     if (s.fromEmpty) store_.replaceLines(0, store_.lineCount(), {});
+    // TAB and blank are both word breaks, so the completion words stay as replaceRange left them.
+    for (const auto& [line, stored] : s.tabbed) store_.setLine(line, stored);
     caret_ = s.caretBefore;
     anchor_ = s.anchorBefore;
     desiredCol_ = caret_.col;
@@ -451,6 +457,13 @@ void EditorController::completionChosen(int index) {
 }
 
 // ---- the window's reports ----
+
+std::size_t EditorController::copyText(char* out, std::size_t capacity) const {
+    if (capacity == 0) return 0;
+    const std::size_t n = store_.copyJoined(out, capacity - 1);
+    out[n] = '\0';
+    return n;
+}
 
 void EditorController::keyDown(int key, unsigned mods) {
     const bool shift = mods & kModShift, ctrl = mods & kModCtrl;

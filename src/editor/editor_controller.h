@@ -90,6 +90,8 @@ public:
     void focusChanged(bool focused) override;
     void resized() override { refresh(true); }
     void completionChosen(int index) override;
+    std::size_t textLength() const override { return store_.joinedSize(); }
+    std::size_t copyText(char* out, std::size_t capacity) const override;
 
 private:
     struct Step {
@@ -98,6 +100,9 @@ private:
         Pos caretBefore, anchorBefore;
         bool typing = false;
         bool fromEmpty = false;  // the text had no lines before: undo gives none again
+        // The stored form of those lines among from.line..removedEnd.line that held TABs: the edit
+        // writes them back expanded, and undo must give back the bytes they had.
+        std::vector<std::pair<std::size_t, std::string>> tabbed;
     };
     struct Checkpoint {
         ColourState state;

@@ -35,6 +35,12 @@ void THIhilightMemo::doLoad(TData& v, std::uint16_t) {
     platform::FileReadResult r = platform_.readFile(path);
     using S = platform::FileReadResult::Status;
     if (r.status == S::NotAFile) return;
+    if (r.status == S::Ok && r.bytes.size() > largestFile) {
+        r.status = S::Failed;
+        r.reason = "The file holds " + std::to_string(r.bytes.size()) + " bytes; the editor loads files of up to " +
+                   std::to_string(largestFile) + " bytes.";
+        r.bytes = std::string();
+    }
     if (r.status == S::Failed) {
         // A file that cannot be read must not wipe the editor: the user's text stays.
         platform_.errorBox("Vantrel 0.2", "Cannot read \"" + path + "\".\r\n\r\n" + r.reason);

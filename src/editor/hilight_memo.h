@@ -1,6 +1,7 @@
 // THIhilightMemo: the highlighting editor element, its work points, value getter and events.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,10 @@ public:
 
     editor::EditorSettings settings;
     std::string defaultFileName;  // empty: the path always comes with the call
+    // The largest file a load takes (1 GB). A larger one is refused with a message and the text
+    // stays: "GO!" then needs about four more copies of it, and the view a line index besides.
+    static constexpr std::size_t kLargestFile = std::size_t{1} << 30;
+    std::size_t largestFile = kLargestFile;
 
     DataPoint fileName;  // unconnected here
     Event onChange;      // after a load (none), a clear and each edit (the whole text)

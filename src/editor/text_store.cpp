@@ -231,4 +231,29 @@ std::string TextStore::join() const {
     return out;
 }
 
+std::size_t TextStore::joinedSize() const {
+    if (pristine_) return buffer_.size();
+    std::size_t total = 2 * count_;
+    for (std::size_t i = 0; i < count_; ++i) total += line(i).size();
+    return total;
+}
+
+std::size_t TextStore::copyJoined(char* out, std::size_t max) const {
+    if (pristine_) {
+        const std::size_t n = std::min(max, buffer_.size());
+        std::memcpy(out, buffer_.data(), n);
+        return n;
+    }
+    std::size_t done = 0;
+    for (std::size_t i = 0; i < count_ && done < max; ++i) {
+        std::string_view l = line(i);
+        const std::size_t n = std::min(max - done, l.size());
+        std::memcpy(out + done, l.data(), n);
+        done += n;
+        for (char c : {'\r', '\n'})
+            if (done < max) out[done++] = c;
+    }
+    return done;
+}
+
 }  // namespace vantrel::editor

@@ -81,6 +81,10 @@ public:
 
     // Each line followed by CR LF, in one pass into a presized string.
     std::string join() const;
+    // The size of join() and its first bytes, without building it: outside readers of a huge text
+    // ask for its length and a part of it.
+    std::size_t joinedSize() const;
+    std::size_t copyJoined(char* out, std::size_t max) const;
     // The width in cells of the longest line (in bytes) seen since the load; it never shrinks
     // on deletion, and a shorter line with many TABs may be wider. Good enough for a scroll range.
     std::size_t widestLine() const { return widest_; }

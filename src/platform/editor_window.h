@@ -65,6 +65,11 @@ public:
     virtual void focusChanged(bool focused) = 0;
     virtual void resized() = 0;  // the visible cells changed
     virtual void completionChosen(int index) = 0;
+    // The whole text as outside readers get it (WM_GETTEXTLENGTH, WM_GETTEXT): each line followed
+    // by CR LF. copyText fills a buffer of `capacity` bytes as those messages do: at most
+    // capacity - 1 bytes of the text and a closing NUL; it returns the bytes of text copied.
+    virtual std::size_t textLength() const = 0;
+    virtual std::size_t copyText(char* out, std::size_t capacity) const = 0;
 };
 
 // The editor's own window.

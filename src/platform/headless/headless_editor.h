@@ -100,6 +100,14 @@ public:
         client.paint(s);
         return s;
     }
+    // What WM_GETTEXT with a buffer of `capacity` bytes would give an outside reader.
+    std::string textThroughBuffer(std::size_t capacity) const {
+        std::string buf(capacity + 1, '\x7f');  // one byte more, to see that nothing is written past the end
+        const std::size_t n = client.copyText(buf.data(), capacity);
+        if (capacity && buf[n] != '\0') return "<no closing NUL>";
+        if (buf[capacity] != '\x7f') return "<written past the buffer>";
+        return buf.substr(0, n);
+    }
 
     ControlSpec spec;
     EditorWindowClient& client;

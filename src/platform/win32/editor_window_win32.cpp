@@ -301,6 +301,13 @@ private:
                 return 0;
             case WM_CAPTURECHANGED: self->client_.mouseUp(); return 0;
             case WM_MOUSEWHEEL: self->client_.wheel(GET_WHEEL_DELTA_WPARAM(wp)); return 0;
+            case WM_GETFONT: return reinterpret_cast<LRESULT>(self->fonts_[0]);
+            // Like any edit control, the whole text for outside readers (tests, accessibility tools).
+            case WM_GETTEXTLENGTH: return static_cast<LRESULT>(self->client_.textLength());
+            case WM_GETTEXT:
+                if (!lp) return 0;
+                return static_cast<LRESULT>(
+                    self->client_.copyText(reinterpret_cast<char*>(lp), static_cast<std::size_t>(wp)));
             case WM_VSCROLL: self->onScroll(SB_VERT, wp); return 0;
             case WM_HSCROLL: self->onScroll(SB_HORZ, wp); return 0;
             default: break;

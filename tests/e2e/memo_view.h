@@ -1,0 +1,134 @@
+// The editor control seen from outside: its text through WM_GETTEXT, typing into it with real keys, the pixels
+// it shows, and the program still answering. Shared by the editor's and the bad-input end-to-end tests.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "driver.h"
+
+namespace e2e::memo {
+
+inline constexpr int kMemo = 101, kSource = 102, kTarget = 103, kLoad = 104, kGo = 106, kIncludeLine = 107,
+                     kDevices = 110;
+
+// The program's GUI thread still handles messages (a hung or crashed one does not).
+inline bool answers(HWND w, UINT timeoutMs = 5000) {
+    DWORD_PTR ignored = 0;
+    return IsWindow(w) && SendMessageTimeoutA(w, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, timeoutMs, &ignored) != 0;
+}
+
+// The length of the editor's whole text (each line followed by CR LF), or nothing when it does not answer.
+inline std::optional<std::size_t> textLength(HWND memo, UINT timeoutMs = 10000) {
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutA(memo, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, timeoutMs, &length)) return std::nullopt;
+    return static_cast<std::size_t>(length);
+}
+
+// The first `limit` bytes of the editor's whole text (all of it by default), or nothing when it does not answer.
+inline std::optional<std::string> text(HWND memo, std::size_t limit = SIZE_MAX, UINT timeoutMs = 10000) {
+    const std::optional<std::size_t> length = textLength(memo, timeoutMs);
+    if (!length) return std::nullopt;
+    std::string buf(std::min(*length, limit) + 1, '\0');
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutA(memo, WM_GETTEXT, buf.size(), reinterpret_cast<LPARAM>(buf.data()), SMTO_ABORTIFHUNG,
+                             timeoutMs, &copied))
+        return std::nullopt;
+    buf.resize(std::min<std::size_t>(copied, buf.size() - 1));
+    return buf;
+}
+
+// The key strokes a user makes to type `typed`: each character on its key of the keyboard layout, with Shift where
+// the layout needs it; CR or LF is Enter and TAB is Tab. A character the layout has no key for fails the test.
+inline std::vector<INPUT> keysFor(const std::string& typed) {
+    std::vector<INPUT> keys;
+    for (char c : typed) {
+        std::vector<INPUT> stroke;
+        if (c == '\r' || c == '\n') {
+            stroke = keyStroke(VK_RETURN);
+        } else if (c == '\t') {
+            stroke = keyStroke(VK_TAB);
+        } else {
+            const SHORT scan = VkKeyScanA(c);
+            if (scan == -1 || (scan & 0x600)) throw std::runtime_error(std::string("no plain key types ") + c);
+            stroke = keyStroke(static_cast<WORD>(scan & 0xFF), (scan & 0x100) != 0);
+        }
+        keys.insert(keys.end(), stroke.begin(), stroke.end());
+    }
+    return keys;
+}
+
+inline std::vector<INPUT> ctrlKey(WORD vk) {
+    std::vector<INPUT> keys(4);
+    const WORD vks[4] = {VK_CONTROL, vk, vk, VK_CONTROL};
+    for (int i = 0; i < 4; ++i) {
+        keys[i].type = INPUT_KEYBOARD;
+        keys[i].ki.wVk = vks[i];
+        keys[i].ki.dwFlags = i >= 2 ? KEYEVENTF_KEYUP : 0;
+    }
+    return keys;
+}
+
+// A copy of what a window shows, as 0x00RRGGBB values, row by row from the top.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// The client area of `w` as the screen shows it, copied into a 32-bit DIB.
+inline Picture capture(HWND w) {
+    RECT r{};
+    GetClientRect(w, &r);
+    Picture p;
+    p.width = r.right;
+    p.height = r.bottom;
+    if (p.width <= 0 || p.height <= 0) return p;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = p.width;
+    bi.bmiHeader.biHeight = -p.height;  // top-down
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    // From the screen at the window's place: another process's window DC gives nothing to read under Wine.
+    POINT origin{0, 0};
+    ClientToScreen(w, &origin);
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    BitBlt(mem, 0, 0, p.width, p.height, screen, origin.x, origin.y, SRCCOPY);
+    GdiFlush();
+    const auto* src = static_cast<const std::uint32_t*>(bits);
+    p.pixels.assign(src, src + static_cast<std::size_t>(p.width) * p.height);
+    for (std::uint32_t& px : p.pixels) px &= 0x00FFFFFF;  // a DIB holds BGRA bytes: 0x00RRGGBB as a number
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return p;
+}
+
+// The cell of the editor's font ("Courier New", 8 points), as this prefix gives it to any process.
+inline SIZE editorCell() {
+    HDC dc = GetDC(nullptr);
+    const int height = -((8 * GetDeviceCaps(dc, LOGPIXELSY) + 36) / 72);
+    HFONT font = CreateFontA(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, "Courier New");
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, dc);
+    return {tm.tmAveCharWidth, tm.tmHeight};
+}
+
+}  // namespace e2e::memo
