@@ -216,75 +216,72 @@ private:
 
 namespace {
 
-class Win32EditBox : public EditBox {
+// A child control of the main window: its window, font and brush, and its entry in the main
+// window's table of commands, which it leaves again when it goes.
+class Control {
 public:
-    Win32EditBox(Win32MainWindow& parent, HINSTANCE instance, const ControlSpec& spec, int dpiY)
+    Control(Win32MainWindow& parent, HINSTANCE instance, const char* windowClass, DWORD styles, const ControlSpec& spec,
+            int dpiY, std::function<void(int)> command)
         : parent_(parent),
           id_(spec.controlId),
-          window_(CreateWindowExA(spec.sunken ? WS_EX_CLIENTEDGE : 0, "Edit", spec.text.c_str(),
-                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL |
-                                      (spec.sunken ? 0 : WS_BORDER),
+          window_(CreateWindowExA(spec.sunken ? WS_EX_CLIENTEDGE : 0, windowClass, spec.text.c_str(),
+                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | styles | (spec.sunken ? 0 : WS_BORDER),
                                   spec.rect.left, spec.rect.top, spec.rect.width, spec.rect.height, parent.handle(),
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.controlId)), instance, nullptr),
                   spec, dpiY) {
         Win32MainWindow::Child child;
         child.brush = window_.brush();
         child.textColor = toColorRef(spec.font.color);
-        child.command = [this](int code) {
-            if (code == EN_CHANGE && onChange) onChange();
-        };
+        child.command = std::move(command);
         parent_.addChild(id_, std::move(child));
     }
-    ~Win32EditBox() override { parent_.removeChild(id_); }
-
-    std::string text() const override {
-        const int n = GetWindowTextLengthA(window_.handle());
-        std::string s(static_cast<std::size_t>(n) + 1, '\0');
-        const int got = GetWindowTextA(window_.handle(), s.data(), n + 1);
-        s.resize(static_cast<std::size_t>(std::max(got, 0)));
-        return s;
-    }
-    void setText(const std::string& text) override { SetWindowTextA(window_.handle(), text.c_str()); }
-    int caretIndex() const override {
-        DWORD start = 0, end = 0;
-        SendMessageA(window_.handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-        return static_cast<int>(start);
-    }
-    void setCaretIndex(int index) override { SendMessageA(window_.handle(), EM_SETSEL, index, index); }
+    ~Control() { parent_.removeChild(id_); }
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+    HWND handle() const { return window_.handle(); }
 
 private:
     Win32MainWindow& parent_;
     int id_;
     ChildWindow window_;
+};
+
+class Win32EditBox : public EditBox {
+public:
+    Win32EditBox(Win32MainWindow& parent, HINSTANCE instance, const ControlSpec& spec, int dpiY)
+        : control_(parent, instance, "Edit", ES_LEFT | ES_AUTOHSCROLL, spec, dpiY, [this](int code) {
+              if (code == EN_CHANGE && onChange) onChange();
+          }) {}
+
+    std::string text() const override {
+        const int n = GetWindowTextLengthA(control_.handle());
+        std::string s(static_cast<std::size_t>(n) + 1, '\0');
+        const int got = GetWindowTextA(control_.handle(), s.data(), n + 1);
+        s.resize(static_cast<std::size_t>(std::max(got, 0)));
+        return s;
+    }
+    void setText(const std::string& text) override { SetWindowTextA(control_.handle(), text.c_str()); }
+    int caretIndex() const override {
+        DWORD start = 0, end = 0;
+        SendMessageA(control_.handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        return static_cast<int>(start);
+    }
+    void setCaretIndex(int index) override { SendMessageA(control_.handle(), EM_SETSEL, index, index); }
+
+private:
+    Control control_;
 };
 
 class Win32PushButton : public PushButton {
 public:
     Win32PushButton(Win32MainWindow& parent, HINSTANCE instance, const ControlSpec& spec, int dpiY)
-        : parent_(parent),
-          id_(spec.controlId),
-          window_(CreateWindowExA(spec.sunken ? WS_EX_CLIENTEDGE : 0, "Button", spec.text.c_str(),
-                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_MULTILINE |
-                                      (spec.sunken ? 0 : WS_BORDER),
-                                  spec.rect.left, spec.rect.top, spec.rect.width, spec.rect.height, parent.handle(),
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.controlId)), instance, nullptr),
-                  spec, dpiY) {
-        Win32MainWindow::Child child;
-        child.brush = window_.brush();
-        child.textColor = toColorRef(spec.font.color);
-        child.command = [this](int code) {
-            if (code == BN_CLICKED && onClick) onClick();
-        };
-        parent_.addChild(id_, std::move(child));
-    }
-    ~Win32PushButton() override { parent_.removeChild(id_); }
+        : control_(parent, instance, "Button", BS_PUSHBUTTON | BS_MULTILINE, spec, dpiY, [this](int code) {
+              if (code == BN_CLICKED && onClick) onClick();
+          }) {}
 
 private:
-    Win32MainWindow& parent_;
-    int id_;
-    ChildWindow window_;
+    Control control_;
 };
-
 
 std::string trimReason(std::string s) {
     while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' ')) s.pop_back();
