@@ -25,7 +25,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kMemo = 101, kLoad = 104, kClear = 105;
 constexpr int kFileNameBox = 0x47c;  // Wine: ComboBoxEx32 > ComboBox > Edit; Windows: ComboBox > Edit
-// Notepad needed about 80 s for 10 MB on these machines; past this it counts as not done.
+// Wine's Notepad may need a minute or more for 10 MB on a slow machine; past this it counts as not done.
 constexpr Millis kNotepadBound{300000};
 constexpr Millis kOpenBound{300000};
 constexpr Millis kScrollBound{60000};
