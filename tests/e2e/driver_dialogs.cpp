@@ -75,6 +75,11 @@ void saveThroughDialog(const Program& app, HWND main, const std::string& typed) 
         },
         Millis(30000));
     ASSERT_TRUE(closed) << "the save dialog did not close";
+    // The save runs inside the press, after the dialog has gone; reading the file meanwhile would
+    // hold it open just when the program wants it to itself. A sent message is taken only once
+    // the press is over (or a message box of it waits for the user).
+    DWORD_PTR ignored = 0;
+    ASSERT_TRUE(SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &ignored)) << "the save did not end";
 }
 
 std::string messageText(HWND box) { return windowText(GetDlgItem(box, 0xFFFF)); }

@@ -27,7 +27,8 @@ bool waitClosed(HWND window, Millis bound = kBound);
 
 // Opens the program's open dialog through "Load", picks `typed`, and waits until it has closed.
 void loadThroughDialog(const Program& app, HWND main, const std::string& typed);
-// Presses "GO!", answers the save dialog with `typed` (and Yes to an overwrite prompt), and waits.
+// Presses "GO!", answers the save dialog with `typed` (and Yes to an overwrite prompt), and waits
+// until the press is over.
 void saveThroughDialog(const Program& app, HWND main, const std::string& typed);
 
 // A message box's text (its Static 0xFFFF); pressing OK closes it.

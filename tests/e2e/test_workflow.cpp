@@ -93,7 +93,6 @@ TEST_F(Workflow, LoadOneFileFillsTheLowerBoxAndNamen) {
     EXPECT_EQ(target(), "Base.rte/Devices/Pistol.rte/");
     const std::string out = saveTarget("Pistol.ini");
     saveThroughDialog(*app, main, out);
-    EXPECT_TRUE(waitUntil([&] { return readBytes(out) != "old"; }));
     EXPECT_EQ(readBytes(out), "FilePath = Base.rte/Devices/Pistol.rte/Images/Gun.png\r\n\r\n");
     pressNow(kDeviceIni);
     EXPECT_EQ(clipboardText(), std::optional<std::string>("IncludeFile = Base.rte/Devices/Pistol.rte/Pistol.ini"));
@@ -116,7 +115,6 @@ TEST_F(Workflow, TwoFilesAtOnceEndWithTheSecond) {
     EXPECT_EQ(namen(), "b.ini");
     const std::string out = saveTarget("both.ini");
     saveThroughDialog(*app, main, out);
-    EXPECT_TRUE(waitUntil([&] { return readBytes(out) != "old"; }));
     EXPECT_EQ(readBytes(out), "second\r\n\r\n") << "the editor ends with the second file";
 }
 
@@ -141,7 +139,6 @@ TEST_F(Workflow, CancelChangesNothingAndAMissingNameChangesOnlyTheBoxAndNamen) {
     EXPECT_EQ(namen(), "Missing.ini");
     const std::string out = saveTarget("kept.ini");
     saveThroughDialog(*app, main, out);
-    EXPECT_TRUE(waitUntil([&] { return readBytes(out) != "old"; }));
     EXPECT_EQ(readBytes(out), "kept\r\n\r\n") << "the editor kept the loaded text";
 }
 
@@ -176,7 +173,6 @@ TEST_F(Workflow, GoWritesExactlyTheListsText) {
     // An empty editor, first press: CR LF.
     const std::string first = saveTarget("first.ini", std::string(100, 'x'));
     saveThroughDialog(*app, main, first);
-    EXPECT_TRUE(waitUntil([&] { return readBytes(first).size() != 100; }));
     EXPECT_EQ(readBytes(first), "\r\n") << "over a longer file: exactly the new length";
 
     // Lines A and B with an empty lower box: every press since start, in order.
@@ -185,7 +181,6 @@ TEST_F(Workflow, GoWritesExactlyTheListsText) {
     setBox(kSourceEdit, "");
     const std::string second = saveTarget("second.ini");
     saveThroughDialog(*app, main, second);
-    EXPECT_TRUE(waitUntil([&] { return readBytes(second) != "old"; }));
     EXPECT_EQ(readBytes(second), "\r\nA\r\nB\r\n\r\n");
 
     // A cancelled save keeps its entry for the next one.
@@ -197,7 +192,6 @@ TEST_F(Workflow, GoWritesExactlyTheListsText) {
     ASSERT_TRUE(waitClosed(dialog));
     const std::string third = saveTarget("third.ini");
     saveThroughDialog(*app, main, third);
-    EXPECT_TRUE(waitUntil([&] { return readBytes(third) != "old"; }));
     EXPECT_EQ(readBytes(third), "\r\nA\r\nB\r\n\r\nA\r\nB\r\n\r\nA\r\nB\r\n\r\n");
 }
 
@@ -207,7 +201,6 @@ TEST_F(Workflow, FirstPressWithLinesAAndBGivesTheirBytesAndOneBreak) {
     setBox(kSourceEdit, "");
     const std::string out = saveTarget("ab.ini", "a longer old file that must be cut");
     saveThroughDialog(*app, main, out);
-    EXPECT_TRUE(waitUntil([&] { return readBytes(out).size() == 8; }));
     EXPECT_EQ(readBytes(out), "A\r\nB\r\n\r\n");
 }
 
