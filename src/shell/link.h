@@ -43,13 +43,23 @@ public:
     // Hands the target its own copy of the value; nothing happens while inert or unconnected.
     void fire(const TData& value) const {
         if (!Runtime::live() || !target_) return;
-        Runtime::countDelivery();
         TData copy(value);
-        target_(copy, index_);
+        deliver(copy);
+    }
+    // Hands the target the value itself: for a value its owner is done with, such as a result
+    // fired as a work point's last step, so that a 100 MB text is not copied on the way.
+    void fire(TData&& value) const {
+        if (!Runtime::live() || !target_) return;
+        deliver(value);
     }
     void fire() const { fire(TData::none()); }
 
 private:
+    void deliver(TData& value) const {
+        Runtime::countDelivery();
+        target_(value, index_);
+    }
+
     WorkPoint target_;
     std::uint16_t index_ = 0;
 };
@@ -72,10 +82,10 @@ public:
     // The reading rule of a string input, with v the value that came with the call and
     // property the element's own value for this input.
     std::string readString(TData& v, const std::string& property) const {
-        if (connected()) return read().toText();
+        if (connected()) return read().takeText();
         if (!property.empty()) return property;
         if (v.isNone()) return std::string();
-        std::string text = v.toText();
+        std::string text = v.takeText();
         v.useUp();
         return text;
     }
@@ -121,7 +131,15 @@ public:
     THIHub(std::string name, int outputs) : Element(std::move(name)), out(static_cast<std::size_t>(outputs)) {}
 
     void fanOut(TData& v, std::uint16_t) {
-        for (const Event& e : out) e.fire(v);
+        std::size_t last = out.size();
+        while (last > 0 && !out[last - 1].connected()) --last;
+        // The last connected output gets the hub's own copy itself: nobody reads it afterwards.
+        for (std::size_t i = 0; i < last; ++i) {
+            if (i + 1 == last)
+                out[i].fire(std::move(v));
+            else
+                out[i].fire(v);
+        }
     }
 
     std::vector<Event> out;  // out[0] is output 1

@@ -53,6 +53,11 @@ std::string TData::toText() const {
     }
 }
 
+std::string TData::takeText() {
+    if (kind == DataKind::Str) return std::move(sdata);
+    return toText();
+}
+
 std::int32_t TData::toInt() const {
     switch (kind) {
         case DataKind::Int: return idata;

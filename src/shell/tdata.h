@@ -40,6 +40,8 @@ struct TData {
     // As an integer: an integer yields itself, a string its parsed integer, a real its
     // rounded value, anything else 0.
     std::int32_t toInt() const;
+    // The text, moved out of a string value (which is left empty) instead of copied.
+    std::string takeText();
 
     // The value has been consumed by a reading: it becomes its chained next value if it
     // has one, otherwise a value of kind none.

@@ -8,7 +8,15 @@ std::string replaceAll(std::string_view text, std::string_view search, std::stri
     if (text.empty()) return std::string();
     if (search.empty()) return std::string(text);
     std::string out;
-    out.reserve(text.size());
+    std::size_t size = text.size();
+    if (!veto && replacement.size() > search.size()) {
+        // Growing text: count the matches first, so that the output is allocated once.
+        std::size_t matches = 0;
+        for (std::size_t at = text.find(search); at != std::string_view::npos; at = text.find(search, at + search.size()))
+            ++matches;
+        size += matches * (replacement.size() - search.size());
+    }
+    out.reserve(size);
     std::size_t copied = 0;  // text before this is already in out
     std::size_t from = 0;
     for (;;) {
