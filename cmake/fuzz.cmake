@@ -7,11 +7,17 @@ endif()
 set(VANTREL_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 target_compile_options(vantrel_core PRIVATE -fsanitize=fuzzer-no-link ${VANTREL_FUZZ_SANITIZERS})
 
+# The test backend, for the targets that drive an element through its window (the editor's).
+file(GLOB VANTREL_HEADLESS_SOURCES CONFIGURE_DEPENDS src/platform/headless/*.cpp)
+add_library(vantrel_headless STATIC ${VANTREL_HEADLESS_SOURCES})
+target_compile_options(vantrel_headless PRIVATE -fsanitize=fuzzer-no-link ${VANTREL_FUZZ_SANITIZERS})
+target_link_libraries(vantrel_headless PUBLIC vantrel_core)
+
 file(GLOB VANTREL_FUZZ_SOURCES CONFIGURE_DEPENDS tests/fuzz/fuzz_*.cpp)
 foreach(source ${VANTREL_FUZZ_SOURCES})
   get_filename_component(target ${source} NAME_WE)
   add_executable(${target} ${source})
   target_compile_options(${target} PRIVATE -fsanitize=fuzzer ${VANTREL_FUZZ_SANITIZERS})
   target_link_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_libraries(${target} PRIVATE vantrel_core)
+  target_link_libraries(${target} PRIVATE vantrel_headless)
 endforeach()

@@ -24,9 +24,12 @@ inline bool answers(HWND w, UINT timeoutMs = 5000) {
 }
 
 // The length of the editor's whole text (each line followed by CR LF), or nothing when it does not answer.
+// Asked in the message's Unicode form: Wine answers the ANSI form from another process by fetching the whole text
+// across as well, in UTF-16, which fails on a text of a gigabyte. Under the single-byte code page of the tests both
+// lengths agree.
 inline std::optional<std::size_t> textLength(HWND memo, UINT timeoutMs = 10000) {
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutA(memo, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, timeoutMs, &length)) return std::nullopt;
+    if (!SendMessageTimeoutW(memo, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, timeoutMs, &length)) return std::nullopt;
     return static_cast<std::size_t>(length);
 }
 

@@ -60,7 +60,6 @@ TEST_F(Editor, TypedTextIsExactlyWhatGoSaves) {
     // The save dialog asks for an existing file; a longer one shows that the save cuts it.
     const std::string out = file("saved.ini", std::string(500, 'o'));
     saveThroughDialog(*app, main, out);
-    ASSERT_TRUE(waitUntil([&] { return readBytes(out).size() != 500; })) << "nothing was saved";
     EXPECT_EQ(readBytes(out), typed + "\r\n");
     EXPECT_EQ(shown(), typed) << "the save leaves the editor's text as it was";
 }
@@ -165,7 +164,7 @@ TEST_F(Editor, ScreenShowsRuleWordsInPureBlueAndTheMarginLineAtColumnEighty) {
         return lines == std::set<int>{expectedX};
     });
     std::string xs;
-    for (int x : lines) xs += " " + std::to_string(x);
+    for (int x : lines) (xs += ' ') += std::to_string(x);  // not " " + s: GCC 12 misreads that as an overlapping copy
     ASSERT_TRUE(found) << "one blue line at x " << expectedX << " (column 80 of the scrolled view); found at" << xs;
     EXPECT_GE(80 * cell.cx, shot.width) << "column 80 lay within the view before scrolling";
     // On the long row the mark is a zig-zag: blue beside the line's place, and not straight down it.
