@@ -37,7 +37,9 @@ mkdir -p "$VANTREL_WINE_DIR"
 exec 9>"$VANTREL_WINE_DIR/e2e.lock"
 flock -w "$E2E_TIMEOUT_S" 9 || die "another test run holds $VANTREL_WINE_DIR/e2e.lock"
 ensure_prefix "$VANTREL_WINE_DIR/e2e"
-trap 'stop_wineserver; stop_xvfb' EXIT
+# A tiny volume mapped as drive V: lets a test fill a disk; it is unmounted again on the way out.
+scripts/e2e_volumes.sh "$VANTREL_WINE_DIR/e2e" || die "mapping the test volume failed"
+trap 'stop_wineserver; stop_xvfb; scripts/e2e_volumes.sh --down "$VANTREL_WINE_DIR/e2e"' EXIT
 start_xvfb
 start_wineserver "$VANTREL_WINE_DIR/e2e"
 check_system_imports build/windows/vantrel.exe

@@ -32,14 +32,13 @@ void THIhilightMemo::create() {
 
 void THIhilightMemo::doLoad(TData& v, std::uint16_t) {
     std::string path = fileName.readString(v, defaultFileName);
-    platform::FileReadResult r = platform_.readFile(path);
+    platform::FileReadResult r = platform_.readFile(path, largestFile);
     using S = platform::FileReadResult::Status;
     if (r.status == S::NotAFile) return;
-    if (r.status == S::Ok && r.bytes.size() > largestFile) {
+    if (r.status == S::TooLarge) {
         r.status = S::Failed;
-        r.reason = "The file holds " + std::to_string(r.bytes.size()) + " bytes; the editor loads files of up to " +
+        r.reason = "The file holds " + std::to_string(r.size) + " bytes; the editor loads files of up to " +
                    std::to_string(largestFile) + " bytes.";
-        r.bytes = std::string();
     }
     if (r.status == S::Failed) {
         // A file that cannot be read must not wipe the editor: the user's text stays.

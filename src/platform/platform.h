@@ -111,9 +111,10 @@ constexpr std::uint32_t OFN_LONGNAMES = 0x200000;
 constexpr std::uint32_t OFN_ENABLESIZING = 0x800000;
 
 struct FileReadResult {
-    enum class Status { Ok, NotAFile, Failed } status = Status::NotAFile;
-    std::string bytes;   // the whole content when Ok
-    std::string reason;  // the system's reason when Failed
+    enum class Status { Ok, NotAFile, Failed, TooLarge } status = Status::NotAFile;
+    std::string bytes;        // the whole content when Ok
+    std::string reason;       // the system's reason when Failed
+    std::uint64_t size = 0;   // the file's size when TooLarge
 };
 
 struct FileWriteResult {
@@ -165,7 +166,8 @@ public:
     virtual int startProgram(const ProgramStart& start) = 0;
     virtual std::string startFolder() = 0;  // the current folder when the program started
 
-    virtual FileReadResult readFile(const std::string& path) = 0;
+    // The whole content of an existing file; a file larger than maxBytes is not read at all.
+    virtual FileReadResult readFile(const std::string& path, std::uint64_t maxBytes) = 0;
     // Writes bytes to a new file beside path, flushes it and puts it in path's place in one
     // step; on failure path is left as it was and the new file is removed.
     virtual FileWriteResult replaceFileContents(const std::string& path, const std::string& bytes) = 0;

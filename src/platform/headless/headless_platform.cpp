@@ -86,7 +86,7 @@ void HeadlessPlatform::clipboardClose() {
     clipboardIsOpen_ = false;
 }
 
-FileReadResult HeadlessPlatform::readFile(const std::string& path) {
+FileReadResult HeadlessPlatform::readFile(const std::string& path, std::uint64_t maxBytes) {
     FileReadResult r;
     if (auto u = unreadable.find(path); u != unreadable.end()) {
         r.status = FileReadResult::Status::Failed;
@@ -95,6 +95,11 @@ FileReadResult HeadlessPlatform::readFile(const std::string& path) {
     }
     auto f = files.find(path);
     if (path.empty() || folders.count(path) || f == files.end()) return r;
+    if (f->second.size() > maxBytes) {
+        r.status = FileReadResult::Status::TooLarge;
+        r.size = f->second.size();
+        return r;
+    }
     r.status = FileReadResult::Status::Ok;
     r.bytes = f->second;
     return r;

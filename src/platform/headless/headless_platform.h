@@ -94,7 +94,7 @@ public:
     }
     std::string startFolder() override { return startFolderPath; }
 
-    FileReadResult readFile(const std::string& path) override;
+    FileReadResult readFile(const std::string& path, std::uint64_t maxBytes) override;
     FileWriteResult replaceFileContents(const std::string& path, const std::string& bytes) override;
 
     struct Box {

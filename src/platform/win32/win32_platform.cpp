@@ -489,7 +489,7 @@ int Win32Platform::startProgram(const ProgramStart& start) {
     return 33;
 }
 
-FileReadResult Win32Platform::readFile(const std::string& path) {
+FileReadResult Win32Platform::readFile(const std::string& path, std::uint64_t maxBytes) {
     FileReadResult r;
     if (path.empty()) return r;
     const DWORD attributes = GetFileAttributesA(path.c_str());
@@ -516,6 +516,11 @@ FileReadResult Win32Platform::readFile(const std::string& path) {
     if (!GetFileSizeEx(file.get(), &size)) {
         r.status = FileReadResult::Status::Failed;
         r.reason = systemReason(GetLastError());
+        return r;
+    }
+    if (static_cast<std::uint64_t>(size.QuadPart) > maxBytes) {
+        r.status = FileReadResult::Status::TooLarge;
+        r.size = static_cast<std::uint64_t>(size.QuadPart);
         return r;
     }
     if (static_cast<unsigned long long>(size.QuadPart) > r.bytes.max_size()) {

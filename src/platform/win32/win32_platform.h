@@ -39,7 +39,7 @@ public:
     int startProgram(const ProgramStart& start) override;
     std::string startFolder() override { return startFolder_; }
 
-    FileReadResult readFile(const std::string& path) override;
+    FileReadResult readFile(const std::string& path, std::uint64_t maxBytes) override;
     FileWriteResult replaceFileContents(const std::string& path, const std::string& bytes) override;
 
     HINSTANCE instance() const { return instance_; }
