@@ -7,6 +7,7 @@
 
 #include "driver.h"
 #include "driver_dialogs.h"
+#include "memo_view.h"
 
 namespace e2e {
 namespace {
@@ -140,6 +141,16 @@ TEST_F(Workflow, CancelChangesNothingAndAMissingNameChangesOnlyTheBoxAndNamen) {
     const std::string out = saveTarget("kept.ini");
     saveThroughDialog(*app, main, out);
     EXPECT_EQ(readBytes(out), "kept\r\n\r\n") << "the editor kept the loaded text";
+}
+
+// The preset "nul" confirmed as it stands names a device, not a file: the editor keeps its text.
+TEST_F(Workflow, ConfirmingThePresetNulLoadsNothing) {
+    loadThroughDialog(*app, main, file("Pistol.ini", "kept"));
+    ASSERT_TRUE(waitUntil([&] { return source() == "Pistol.rte/"; }));
+    loadThroughDialog(*app, main, "nul");
+    EXPECT_TRUE(waitUntil([&] { return namen() == "nul"; })) << namen();
+    EXPECT_EQ(memo::text(ctl(101)), std::optional<std::string>("kept\r\n"));
+    EXPECT_TRUE(memo::answers(main));
 }
 
 TEST_F(Workflow, IncludeLineBeforeAnyLoad) {
