@@ -8,16 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/color.h"
+
 namespace vantrel::platform::win32 {
 
 namespace {
 
 const char kMemoClass[] = "VantrelMemo";
-
-COLORREF colorRef(std::uint32_t color) {
-    if (color & kSystemColor) return GetSysColor(static_cast<int>(color & 0xFF));
-    return static_cast<COLORREF>(color & 0x00FFFFFF);
-}
 
 unsigned keyMods() {
     unsigned m = 0;
@@ -36,7 +33,7 @@ public:
     }
     void fillCells(int col, int row, int cols, int rows, std::uint32_t color) override {
         RECT r{col * cw_, row * ch_, (col + cols) * cw_, (row + rows) * ch_};
-        HBRUSH b = CreateSolidBrush(colorRef(color));
+        HBRUSH b = CreateSolidBrush(toColorRef(color));
         FillRect(dc_, &r, b);
         DeleteObject(b);
     }
@@ -44,15 +41,15 @@ public:
                  std::uint8_t style) override {
         if (text.empty()) return;
         SelectObject(dc_, fonts_[style & 15]);
-        SetTextColor(dc_, colorRef(fg));
-        SetBkColor(dc_, colorRef(bg));
+        SetTextColor(dc_, toColorRef(fg));
+        SetBkColor(dc_, toColorRef(bg));
         dx_.assign(text.size(), cw_);  // every byte one cell, whatever the glyph's own width
         RECT r{col * cw_, row * ch_, (col + static_cast<int>(text.size())) * cw_, (row + 1) * ch_};
         ExtTextOutA(dc_, r.left, r.top, ETO_OPAQUE | ETO_CLIPPED, &r, text.data(), static_cast<UINT>(text.size()),
                     dx_.data());
     }
     void marginMark(int col, int row, bool zigzag, std::uint32_t color) override {
-        HPEN pen = CreatePen(PS_SOLID, 1, colorRef(color));
+        HPEN pen = CreatePen(PS_SOLID, 1, toColorRef(color));
         HGDIOBJ old = SelectObject(dc_, pen);
         int x = col * cw_, y = row * ch_;
         if (!zigzag) {

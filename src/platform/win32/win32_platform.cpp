@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/editor_window.h"
+#include "platform/win32/color.h"
 #include "platform/win32/editor_window_win32.h"
 
 namespace vantrel::platform::win32 {
@@ -16,11 +17,6 @@ namespace vantrel::platform::win32 {
 namespace {
 
 const char kMainClass[] = "VantrelMainForm";
-
-COLORREF toColorRef(std::uint32_t color) {
-    if (color & kSystemColor) return GetSysColor(static_cast<int>(color & 0xFF));
-    return static_cast<COLORREF>(color & 0x00FFFFFF);
-}
 
 // A GDI font that lives as long as its owner.
 class Font {
