@@ -35,7 +35,8 @@ std::string formatTemplate(const std::string& mask, const std::vector<std::strin
     }
 
     for (std::size_t n = 1; n <= inputs.size(); ++n) {
-        const std::string placeholder = "%" + std::to_string(n);
+        std::string placeholder = "%";  // appended, not "%" + s: GCC 12 misreads that as an overlapping copy
+        placeholder += std::to_string(n);
         const std::string& value = inputs[n - 1];
         std::vector<Piece> next;
         next.reserve(pieces.size());
