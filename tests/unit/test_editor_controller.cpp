@@ -4,6 +4,7 @@
 #include <random>
 
 #include "editor/hilight_memo.h"
+#include "memo_fixture.h"
 #include "platform/headless/headless_platform.h"
 
 using namespace vantrel;
@@ -27,23 +28,10 @@ platform::ControlSpec memoSpec() {
     return s;
 }
 
-struct Editor : testing::Test {
-    HeadlessPlatform p;
-    std::unique_ptr<platform::MainWindow> main = p.createMainWindow({});
-    THIhilightMemo memo{"DefinitionMemo", p, *main, memoSpec()};
-    platform::headless::HeadlessEditorWindow* w = nullptr;
-
-    void SetUp() override {
-        memo.create();
-        w = p.editorWindow;
-    }
-    void setText(const std::string& bytes) {
-        p.files["f"] = bytes;
-        TData v = TData::str("f");
-        memo.doLoad(v, 4);
-    }
+struct Editor : testing_support::MemoTest {
+    Editor() : MemoTest(memoSpec()) {}
+    void setText(const std::string& bytes) { loadBytes(bytes); }
     editor::EditorController& c() { return memo.controller(); }
-    std::string text() { return memo.text(0).toText(); }
     void press(int key, unsigned mods = 0, int times = 1) {
         for (int i = 0; i < times; ++i) w->press(key, mods);
     }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/hilight_memo.h"
+#include "memo_fixture.h"
 #include "platform/headless/headless_platform.h"
 
 using namespace vantrel;
@@ -9,20 +10,14 @@ using platform::vk::Back;
 using platform::vk::Down;
 using platform::vk::End;
 using platform::kModCtrl;
-using platform::headless::HeadlessPlatform;
 
 namespace {
 
-struct MemoFixture : testing::Test {
-    HeadlessPlatform p;
-    std::unique_ptr<platform::MainWindow> main = p.createMainWindow({});
-    THIhilightMemo memo{"DefinitionMemo", p, *main, platform::ControlSpec{}};
-    platform::headless::HeadlessEditorWindow* w = nullptr;
+struct MemoFixture : testing_support::MemoTest {
     std::vector<std::string> events;
 
     void SetUp() override {
-        memo.create();
-        w = p.editorWindow;
+        MemoTest::SetUp();
         memo.onChange.connect([this](TData& v, std::uint16_t) {
             events.push_back(v.isNone() ? "none" : "text:" + v.toText());
             events.push_back("focus " + std::to_string(w->focusCount));
@@ -35,7 +30,6 @@ struct MemoFixture : testing::Test {
         TData v = TData::str(path);
         memo.doLoad(v, 4);
     }
-    std::string text() { return memo.text(0).toText(); }
 };
 
 TEST_F(MemoFixture, LoadReplacesTheTextAndTakesTheFocusBeforeTheChangeEvent) {

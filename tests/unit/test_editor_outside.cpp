@@ -3,30 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "editor/hilight_memo.h"
+#include "memo_fixture.h"
 #include "platform/headless/headless_platform.h"
 
 using namespace vantrel;
 using platform::kModCtrl;
-using platform::headless::HeadlessPlatform;
 
 namespace {
 
-struct Memo : testing::Test {
-    HeadlessPlatform p;
-    std::unique_ptr<platform::MainWindow> main = p.createMainWindow({});
-    THIhilightMemo memo{"DefinitionMemo", p, *main, platform::ControlSpec{}};
-    platform::headless::HeadlessEditorWindow* w = nullptr;
-
-    void SetUp() override {
-        memo.create();
-        w = p.editorWindow;
-    }
-    void load(const std::string& bytes) {
-        p.files["f"] = bytes;
-        TData v = TData::str("f");
-        memo.doLoad(v, 4);
-    }
-    std::string text() { return memo.text(0).toText(); }
+struct Memo : testing_support::MemoTest {
+    void load(const std::string& bytes) { loadBytes(bytes); }
 };
 
 TEST_F(Memo, UndoOfEverythingGivesBackTheLoadedTabs) {
