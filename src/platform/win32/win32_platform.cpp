@@ -87,6 +87,7 @@ public:
     struct Child {
         std::function<void(int code)> command;
         HBRUSH brush = nullptr;
+        COLORREF background = 0;
         COLORREF textColor = 0;
     };
 
@@ -157,7 +158,7 @@ private:
             case WM_COMMAND: return onCommand(wp, lp);
             case WM_CTLCOLOREDIT:
             case WM_CTLCOLORBTN:
-            case WM_CTLCOLORSTATIC: return onCtlColor(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
+            case WM_CTLCOLORSTATIC: return onCtlColor(msg, wp, lp);
             case WM_SYSCOMMAND:
                 // The frame is fixed: no maximize and no resizing, whatever asks for them.
                 if ((wp & 0xFFF0) == SC_MAXIMIZE || (wp & 0xFFF0) == SC_SIZE) return 0;
@@ -193,13 +194,12 @@ private:
         return 0;
     }
 
-    LRESULT onCtlColor(HDC dc, HWND control) {
-        auto it = children_.find(GetDlgCtrlID(control));
-        if (it == children_.end() || !it->second.brush) return DefWindowProcA(handle_, WM_CTLCOLOREDIT, 0, 0);
+    LRESULT onCtlColor(UINT msg, WPARAM wp, LPARAM lp) {
+        HDC dc = reinterpret_cast<HDC>(wp);
+        auto it = children_.find(GetDlgCtrlID(reinterpret_cast<HWND>(lp)));
+        if (it == children_.end() || !it->second.brush) return DefWindowProcA(handle_, msg, wp, lp);
         SetTextColor(dc, it->second.textColor);
-        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-        LOGBRUSH lb;
-        if (GetObjectA(it->second.brush, sizeof lb, &lb)) SetBkColor(dc, lb.lbColor);
+        SetBkColor(dc, it->second.background);
         return reinterpret_cast<LRESULT>(it->second.brush);
     }
 
@@ -227,6 +227,7 @@ public:
                   spec, dpiY) {
         Win32MainWindow::Child child;
         child.brush = window_.brush();
+        child.background = toColorRef(spec.color);
         child.textColor = toColorRef(spec.font.color);
         child.command = std::move(command);
         parent_.addChild(id_, std::move(child));
