@@ -1,23 +1,27 @@
 # The native build: the portable code with the headless backend, its tests and benchmarks.
 enable_testing()
 find_package(GTest REQUIRED)
+include(GoogleTest)
 
 file(GLOB VANTREL_HEADLESS_SOURCES CONFIGURE_DEPENDS src/platform/headless/*.cpp)
 add_library(vantrel_headless STATIC ${VANTREL_HEADLESS_SOURCES})
 target_link_libraries(vantrel_headless PUBLIC vantrel_core)
 
 file(GLOB VANTREL_UNIT_SOURCES CONFIGURE_DEPENDS tests/unit/*.cpp)
-add_executable(vantrel_unit_tests ${VANTREL_UNIT_SOURCES})
+# Both programs that run out of memory on purpose replace the allocator with the same one.
+set(VANTREL_FAILING_ALLOCATOR ${CMAKE_SOURCE_DIR}/tests/support/failing_allocator.cpp)
+add_executable(vantrel_unit_tests ${VANTREL_UNIT_SOURCES} ${VANTREL_FAILING_ALLOCATOR})
 target_link_libraries(vantrel_unit_tests PRIVATE vantrel_headless GTest::gtest_main)
 target_include_directories(vantrel_unit_tests PRIVATE tests)
-add_test(NAME unit COMMAND vantrel_unit_tests)
+# One ctest entry per test case, so a failure names its case; the list is read when the tests run.
+gtest_discover_tests(vantrel_unit_tests DISCOVERY_MODE PRE_TEST)
 
 file(GLOB VANTREL_INTEGRATION_SOURCES CONFIGURE_DEPENDS tests/integration/*.cpp)
 if(VANTREL_INTEGRATION_SOURCES)
   add_executable(vantrel_integration_tests ${VANTREL_INTEGRATION_SOURCES})
   target_link_libraries(vantrel_integration_tests PRIVATE vantrel_headless GTest::gtest_main)
   target_include_directories(vantrel_integration_tests PRIVATE tests)
-  add_test(NAME integration COMMAND vantrel_integration_tests)
+  gtest_discover_tests(vantrel_integration_tests DISCOVERY_MODE PRE_TEST)
 endif()
 
 if(VANTREL_BENCH)
@@ -27,4 +31,34 @@ if(VANTREL_BENCH)
     add_executable(vantrel_bench ${VANTREL_BENCH_SOURCES})
     target_link_libraries(vantrel_bench PRIVATE vantrel_headless benchmark::benchmark)
   endif()
+endif()
+
+# vantrel-cli: the convert command, run on the window's schema with the POSIX file primitives.
+file(GLOB VANTREL_CLI_SOURCES CONFIGURE_DEPENDS src/cli/*.cpp src/platform/posix/*.cpp)
+list(REMOVE_ITEM VANTREL_CLI_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/posix/large_blocks.cpp)
+add_library(vantrel_cli STATIC ${VANTREL_CLI_SOURCES})
+target_link_libraries(vantrel_cli PUBLIC vantrel_headless)
+# The program's own allocation function (large blocks on huge pages) belongs to the program alone.
+add_executable(vantrel-cli src/app/main_cli.cpp src/platform/posix/large_blocks.cpp)
+target_link_libraries(vantrel-cli PRIVATE vantrel_cli)
+
+# Its tests: the parts on their own, and the built program run on real files.
+file(GLOB VANTREL_CLI_TEST_SOURCES CONFIGURE_DEPENDS tests/cli/*.cpp)
+if(VANTREL_CLI_TEST_SOURCES)
+  add_executable(vantrel_cli_tests ${VANTREL_CLI_TEST_SOURCES})
+  target_link_libraries(vantrel_cli_tests PRIVATE vantrel_cli GTest::gtest_main)
+  target_compile_definitions(vantrel_cli_tests PRIVATE VANTREL_CLI_PROGRAM="$<TARGET_FILE:vantrel-cli>")
+  add_dependencies(vantrel_cli_tests vantrel-cli)
+  include(GoogleTest)
+  # One ctest entry per test case, so a failure names its case.
+  gtest_discover_tests(vantrel_cli_tests DISCOVERY_MODE PRE_TEST)
+endif()
+
+# Memory running out: a test program of its own, since it replaces the global allocator.
+file(GLOB VANTREL_MEMORY_SOURCES CONFIGURE_DEPENDS tests/memory/*.cpp)
+if(VANTREL_MEMORY_SOURCES)
+  add_executable(vantrel_memory_tests ${VANTREL_MEMORY_SOURCES} ${VANTREL_FAILING_ALLOCATOR})
+  target_link_libraries(vantrel_memory_tests PRIVATE vantrel_headless GTest::gtest_main)
+  target_include_directories(vantrel_memory_tests PRIVATE tests)
+  add_test(NAME memory COMMAND vantrel_memory_tests)
 endif()

@@ -1,6 +1,7 @@
-# The release: `--target package` makes vantrel-<version>-win64.zip with vantrel.exe, the README and the licence.
+# The release: `--target package` makes vantrel-<version>-win64.zip with vantrel.exe, vantrel-cli.exe, the README
+# and the licence.
 # Everything lies at the top of the ZIP, so unpacking it anywhere gives a folder the program runs from as it is.
-install(TARGETS vantrel RUNTIME DESTINATION .)
+install(TARGETS vantrel vantrel-cli RUNTIME DESTINATION .)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)

@@ -11,6 +11,12 @@ target_compile_definitions(vantrel_win32 PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX)
 add_executable(vantrel WIN32 src/app/main_win32.cpp resources/vantrel.rc)
 target_link_libraries(vantrel PRIVATE vantrel_win32)
 
+# vantrel-cli.exe: the convert command, a console program, on the window's schema with the scripted
+# backend (the headless controls) and the Win32 file primitives.
+file(GLOB VANTREL_CLI_SOURCES CONFIGURE_DEPENDS src/cli/*.cpp src/platform/headless/*.cpp)
+add_executable(vantrel-cli src/app/main_cli.cpp ${VANTREL_CLI_SOURCES})
+target_link_libraries(vantrel-cli PRIVATE vantrel_win32)
+
 # The end-to-end tests drive the real vantrel.exe from outside; scripts/test.sh runs them under Wine.
 # GoogleTest builds from the distribution's sources with the same compiler, so the C++ runtimes match.
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
@@ -30,8 +36,8 @@ file(GLOB VANTREL_E2E_SOURCES CONFIGURE_DEPENDS tests/e2e/test_*.cpp tests/e2e/d
 add_executable(vantrel_e2e ${VANTREL_E2E_SOURCES})
 target_link_libraries(vantrel_e2e PRIVATE gtest user32 gdi32 kernel32 comdlg32 version)
 target_compile_definitions(vantrel_e2e PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX)
-target_include_directories(vantrel_e2e PRIVATE tests/e2e)
-add_dependencies(vantrel_e2e vantrel fake_notepad vantrel_e2e_probe)
+target_include_directories(vantrel_e2e PRIVATE tests/e2e src)
+add_dependencies(vantrel_e2e vantrel vantrel-cli fake_notepad vantrel_e2e_probe)
 
 # The Windows side of the benchmarks (timings under Wine), when present.
 include(${CMAKE_SOURCE_DIR}/cmake/winbench.cmake OPTIONAL)

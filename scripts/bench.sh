@@ -1,28 +1,38 @@
 #!/usr/bin/env bash
-# Measures every benchmark beside its yardstick in one run and prints one table of ratios with their targets: the
-# native benchmark program (load, join, memory, the rewrite beside GNU sed) and the timings under Wine (vantrel.exe
-# beside Wine's own Notepad). The table also goes to build/bench/table.md.
-# Usage: scripts/bench.sh [--smoke]   (--smoke: small texts and files, one run each; a check that all of it runs)
+# Measures the program beside its yardsticks in one run and prints one table with the targets: the real vantrel.exe
+# under Wine from outside (open, "GO!", working set, keystrokes, the editor's big operations) beside the floor
+# program on the same files, GNU sed and Wine's Notepad; vantrel-cli beside GNU sed; and the native benchmark
+# program (load, join, memory of the store). The table also goes to build/bench/table.md.
+# Usage: scripts/bench.sh [--smoke | --large]
+#   --smoke  small sizes, one run each: a check that all of it runs; its figures are no verdicts
+#   --large  the 1 GiB rows as well, and the editor's operations at 1 GiB (takes longer and needs some GB of memory)
 set -euo pipefail
 # shellcheck source=scripts/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 cd "$VANTREL_ROOT"
 
-SMOKE=()
+MODE=normal
 case "${1:-}" in
 "") ;;
---smoke) SMOKE=(--smoke) ;;
-*) die "usage: scripts/bench.sh [--smoke]" ;;
+--smoke) MODE=smoke ;;
+--large) MODE=large ;;
+*) die "usage: scripts/bench.sh [--smoke | --large]" ;;
 esac
+ARGS=()
+[ "$MODE" = normal ] || ARGS=("--$MODE")
+NATIVE_ARGS=()
+[ "$MODE" != smoke ] || NATIVE_ARGS=(--smoke)
 # The whole Wine part; Notepad alone may take up to 300 s for each of two files.
 WINE_TIMEOUT_S=${VANTREL_BENCH_WINE_TIMEOUT_S:-2400}
+[ "$MODE" != large ] || WINE_TIMEOUT_S=${VANTREL_BENCH_WINE_TIMEOUT_S:-7200}
+RUNS=5 # best of, for the native yardsticks
+[ "$MODE" != smoke ] || RUNS=1
 
 OUT=$VANTREL_ROOT/build/bench
-BIG_TEXT="100 MB"
-[ ${#SMOKE[@]} = 0 ] || BIG_TEXT="1 MB"
+FILES=$OUT/files # the definitions the Wine part writes; the largest stay for sed and the CLI
 # A Wine folder of our own (prefix, Xvfb's display file, lock), so a benchmark run never disturbs a test run.
 VANTREL_WINE_DIR=$VANTREL_ROOT/build/wine/bench
-VANTREL_PACKAGES+=(jq) # reads the benchmark program's results
+VANTREL_PACKAGES+=(jq time) # jq reads the benchmark program's results; GNU time gives the yardsticks' peak memory
 
 ensure_packages
 log "building the bench preset"
@@ -33,112 +43,239 @@ mkdir -p "$VANTREL_WINE_DIR" "$OUT"
 exec 9>"$VANTREL_WINE_DIR/bench.lock"
 flock -n 9 || die "another benchmark run holds $VANTREL_WINE_DIR/bench.lock"
 ensure_prefix "$VANTREL_WINE_DIR/prefix"
+T0=$SECONDS
 
-log "native benchmarks (a few minutes)"
-build/bench/vantrel_bench "${SMOKE[@]}" --benchmark_out="$OUT/results.json" --benchmark_out_format=json |
+log "native benchmarks"
+build/bench/vantrel_bench "${NATIVE_ARGS[@]}" --benchmark_out="$OUT/results.json" --benchmark_out_format=json |
     tee "$OUT/native.txt" || die "the benchmark program failed"
 
-log "timings under Wine"
-trap 'stop_wineserver; stop_xvfb' EXIT
+log "vantrel.exe under Wine"
+rm -rf "$FILES"
+mkdir -p "$FILES"
+trap 'stop_wineserver; stop_xvfb; rm -rf "$FILES"' EXIT
 start_xvfb
 start_wineserver "$VANTREL_WINE_DIR/prefix"
 rc=0
-timeout -k 10 "$WINE_TIMEOUT_S" "$WINE64" build/windows/vantrel_winbench.exe "${SMOKE[@]}" </dev/null |
-    tee "$OUT/wine.txt" || rc=$?
+timeout -k 10 "$WINE_TIMEOUT_S" "$WINE64" build/windows/vantrel_winbench.exe "${ARGS[@]}" --files "Z:${FILES//\//\\}" \
+    </dev/null | tee "$OUT/wine.txt" || rc=$?
 stop_wineserver
 stop_xvfb
-[ "$rc" = 0 ] || log "the Wine timings ended with code $rc; the table shows what they measured"
+[ "$rc" = 0 ] || log "the Wine part ended with code $rc; the table shows what it measured"
+
+# A figure of the Wine part: a number, "timeout", or empty when it was not measured.
+# (Wine's console ends its lines with CR LF.)
+wine_figure() { awk -v k="$1" '{ sub(/\r$/, "") } $1 == "RESULT" && $2 == k { v = $3 } END { if (v != "") print v }' "$OUT/wine.txt"; }
+
+# ---- the native yardsticks on the files the Wine part left
+
+# timed NAME CMD...: runs CMD (stdin, stdout as redirected by the caller) and appends "NAME <ms> <peak KB>" to
+# $OUT/yardsticks.txt.
+timed() {
+    local name=$1 t0 t1
+    shift
+    t0=$EPOCHREALTIME
+    /usr/bin/time -f %M -o "$OUT/time.txt" "$@"
+    t1=$EPOCHREALTIME
+    echo "$name $(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f", (b - a) * 1000 }') $(tail -n1 "$OUT/time.txt")" \
+        >>"$OUT/yardsticks.txt"
+}
+# The best time (ms) or the largest peak (bytes) of a yardstick's runs.
+yard_ms() { awk -v n="$1" '$1 == n && (m == "" || $2 < m) { m = $2 } END { if (m != "") print m }' "$OUT/yardsticks.txt"; }
+yard_peak() { awk -v n="$1" '$1 == n && $3 * 1024 > m { m = $3 * 1024 } END { if (m != "") printf "%.0f\n", m }' "$OUT/yardsticks.txt"; }
+
+CLI=${VANTREL_BENCH_CLI:-build/bench/vantrel-cli} # the cli engineer builds it in the bench preset
+: >"$OUT/yardsticks.txt"
+BIG=100MB
+[ "$MODE" != smoke ] || BIG=1MB
+TAGS=("$BIG")
+[ "$MODE" != large ] || TAGS+=(1GiB)
+for tag in "${TAGS[@]}"; do
+    in=$FILES/Pistol.rte/Pistol$tag.ini
+    [ -f "$in" ] || continue
+    log "GNU sed$([ -x "$CLI" ] && echo " and vantrel-cli") on the $tag definition"
+    for _ in $(seq "$RUNS"); do
+        timed "sed.$tag" env LC_ALL=C sed 's|Pistol\.rte/|Base.rte/Devices/Pistol.rte/|g' <"$in" >"$FILES/sed.ini"
+        if [ -x "$CLI" ]; then
+            rm -rf "$FILES/cli"
+            mkdir -p "$FILES/cli"
+            timed "cli.$tag" "$CLI" convert --devices --out "$FILES/cli" "$in" </dev/null >/dev/null ||
+                log "vantrel-cli failed on $in"
+        fi
+    done
+    if [ -x "$CLI" ]; then
+        if { cat "$FILES/sed.ini" && printf '\r\n'; } | cmp -s - "$FILES/cli/Pistol$tag.ini"; then
+            echo "cli_output_ok.$tag yes" >>"$OUT/yardsticks.txt"
+        else
+            log "vantrel-cli's output is not sed's output followed by CR LF"
+            echo "cli_output_ok.$tag no" >>"$OUT/yardsticks.txt"
+        fi
+    fi
+    rm -rf "$FILES/sed.ini" "$FILES/cli"
+done
+rm -rf "$FILES"
 
 # ---- the table
 
 # The best (lowest) time of one run of a native benchmark, in ms: benchmarks repeated for a best-of show each run.
 best_ms() {
     jq -r --arg n "$1" '[.benchmarks[]
-        | select(.run_type == "iteration" and (.run_name | split("/iterations:")[0] | split("/repeats:")[0]) == $n)
+        | select(.run_type == "iteration" and (.error_occurred | not)
+                 and (.run_name | split("/iterations:")[0] | split("/repeats:")[0]) == $n)
         | .real_time * ({"ns": 1e-6, "us": 1e-3, "ms": 1, "s": 1e3}[.time_unit])] | min // empty' "$OUT/results.json"
 }
-# A figure of the Wine timings: a number of ms, "timeout", or empty when it was not measured.
-wine_figure() { awk -v k="$1" '$1 == "RESULT" && $2 == k { print $3 }' "$OUT/wine.txt"; }
+
+fmt() { # fmt ms|bytes|plain VALUE
+    case "$2" in
+    "") echo "not measured" ;;
+    timeout) echo "not within the bound" ;;
+    cap) echo "ended at the memory cap" ;;
+    message) echo "stopped by a message box" ;;
+    ended) echo "the process ended" ;;
+    *) awk -v u="$1" -v v="$2" 'BEGIN {
+        if (u == "ms") { if (v >= 1000) printf "%.2f s", v / 1000; else printf "%.1f ms", v }
+        else if (u == "bytes") printf "%.1f MB", v / 1048576
+        else printf "%s", v }' ;;
+    esac
+}
+sign() { [ "$1" = le ] && echo "≤" || echo "≥"; }
+number() { [[ "$1" =~ ^-?[0-9.]+([eE][-+]?[0-9]+)?$ ]]; }
 
 ROWS=()
-# row LABEL NUMERATOR_MS DENOMINATOR_MS TARGET le|ge [NUMERATOR_NAME DENOMINATOR_NAME]
-# A timed-out numerator (Notepad) makes the ratio a lower bound: its bound over our time.
-row() {
-    local label=$1 num=$2 den=$3 target=$4 sense=$5 value verdict bound=""
-    if [ -z "$num" ] || [ -z "$den" ] || [ "$den" = timeout ]; then
-        ROWS+=("| $label | not measured | | $([ "$sense" = le ] && echo "≤" || echo "≥") $target | misses |")
+add_row() { # LABEL MEASURED VALUE TARGET_TEXT VERDICT
+    if [ "$MODE" = smoke ]; then
+        ROWS+=("| $1 | $2 | $3 | $4 |")
+    else
+        ROWS+=("| $1 | $2 | $3 | $4 | $5 |")
+    fi
+}
+verdict() { # VALUE TARGET le|ge
+    awk -v v="$1" -v t="$2" -v s="$3" 'BEGIN { print ((s == "le") ? v <= t : v >= t) ? "meets" : "misses" }'
+}
+# ratio LABEL UNIT NUMERATOR DENOMINATOR TARGET le|ge [NOTE]: one row of NUMERATOR / DENOMINATOR.
+ratio() {
+    local label=$1 unit=$2 num=$3 den=$4 target=$5 sense=$6 value
+    if ! number "$num" || ! number "$den" || awk -v d="$den" 'BEGIN { exit !(d <= 0) }'; then
+        add_row "$label" "$(fmt "$unit" "$num") / $(fmt "$unit" "$den")" "" "$(sign "$sense") $target" misses
         return
     fi
-    if [ "$num" = timeout ]; then
-        num=300000
-        bound="≥ "
-    fi
     value=$(awk -v a="$num" -v b="$den" 'BEGIN { printf "%.2f", a / b }')
-    if awk -v v="$value" -v t="$target" -v s="$sense" 'BEGIN { exit !((s == "le") ? v <= t : v >= t) }'; then
-        verdict=meets
-    else
-        verdict=misses
-    fi
-    ROWS+=("| $label | $(fmt_ms "$num") / $(fmt_ms "$den") | $bound$value | $([ "$sense" = le ] && echo "≤" || echo "≥") $target | $verdict |")
+    add_row "$label" "$(fmt "$unit" "$num") / $(fmt "$unit" "$den")" "$value" "$(sign "$sense") $target" \
+        "$(verdict "$value" "$target" "$sense")"
 }
-fmt_ms() {
-    if [ "$1" = timeout ]; then
-        echo "not within the bound"
-    else
-        awk -v m="$1" 'BEGIN { if (m >= 1000) printf "%.2f s", m / 1000; else printf "%.1f ms", m }'
+# limit LABEL VALUE_MS TARGET_MS: one row of a time against its bound.
+limit() {
+    local label=$1 v=$2 target=$3
+    if ! number "$v"; then
+        add_row "$label" "$(fmt ms "$v")" "" "≤ $(fmt ms "$target")" misses
+        return
+    fi
+    add_row "$label" "$(fmt ms "$v")" "$(fmt ms "$v")" "≤ $(fmt ms "$target")" "$(verdict "$v" "$target" le)"
+}
+minus() { # A - B, or the reason why either is missing
+    if ! number "$1"; then echo "${1:-}"; elif ! number "$2"; then echo "${2:-}"; else
+        awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a - b }'
     fi
 }
 
-row "(a) \"GO!\" on a $BIG_TEXT definition (join, replace, list text form, as the links run them) / sed" \
-    "$(best_ms GoPress)" "$(best_ms Sed)" 0.8 le
-row '(a) the same three steps called directly / sed' "$(best_ms RewriteSteps)" "$(best_ms Sed)" 0.8 le
-row "(b) load of $BIG_TEXT into the store / memchr line count" "$(best_ms Load)" "$(best_ms MemchrLineCount)" 3 le
-row '(c) join after an edit / memcpy into a new buffer' "$(best_ms Join/1)" "$(best_ms MemcpyFresh)" 3 le
-row '(c) join of the text as loaded / memcpy into a new buffer' "$(best_ms Join/0)" "$(best_ms MemcpyFresh)" 3 le
-# The benchmark program prints the peak resident size of a child that built and loaded the 100 MB definition.
+wine_rows() { # the rows of the Wine part at one size
+    local tag=$1 bytes go go1k
+    bytes=$(wine_figure "file_bytes.$tag")
+    go=$(wine_figure "go_ms.$tag")
+    go1k=$(wine_figure go_ms.1KB)
+    ratio "\"GO!\" on $tag, from the press until the saved file is complete, less the same for 1 KB ($(fmt ms "$go1k")) / the floor (one search-and-copy pass, write, flush, rename)" \
+        ms "$(minus "$go" "$go1k")" "$(wine_figure "floor_go_ms.$tag")" 1.3 le
+    ratio "\"GO!\" on $tag, whole / GNU sed on the same file" ms "$go" "$(yard_ms "sed.$tag")" 0.6 le
+    ratio "load of $tag: OK in the dialog until the text is painted / the floor (read, one line-break pass, the index)" \
+        ms "$(wine_figure "open_ms.$tag")" "$(wine_figure "floor_load_ms.$tag")" 1.3 le
+    ratio "peak working set during \"GO!\" on $tag, less the empty exe's ($(fmt bytes "$(wine_figure "ws_empty_bytes.$tag")")) / file size" \
+        bytes "$(wine_figure "ws_go_extra_bytes.$tag")" "$bytes" 2.5 le
+    ratio "peak working set after the load of $tag, less the empty exe's / file size" \
+        bytes "$(wine_figure "ws_load_extra_bytes.$tag")" "$bytes" 1.4 le
+}
+
+for tag in "${TAGS[@]}"; do wine_rows "$tag"; done
+limit "longest wait of a keystroke (typed from outside, until painted) in the first 20 characters after loading $(wine_figure keys_lines) lines" \
+    "$(wine_figure keys_after_load_ms)" 20
+if [ "$MODE" != smoke ]; then
+    for tag in 1MB 10MB; do
+        ratio "Wine Notepad / vantrel.exe, open of a $tag file" ms "$(wine_figure "notepad_open_ms.$tag")" \
+            "$(wine_figure "open_ms.$tag")" 20 ge
+    done
+fi
+EDIT=$BIG
+[ "$MODE" != large ] || EDIT=1GiB
+for op in delete undo redo paste; do
+    case $op in
+    delete) what="select-all + Delete" ;;
+    undo) what="its undo (Ctrl+Z)" ;;
+    redo) what="its redo (Ctrl+Y)" ;;
+    paste) what="a paste of $BIG (Ctrl+V) at the start" ;;
+    esac
+    limit "editor on $EDIT: $what, until painted" "$(wine_figure "edit_ms.$EDIT.$op")" 2000
+    ratio "editor on $EDIT: peak working set during $what / (after the load + bytes inserted + 25 % of the text)" \
+        bytes "$(wine_figure "edit_peak_bytes.$EDIT.$op")" "$(wine_figure "edit_bound_bytes.$EDIT.$op")" 1 le
+done
+LONG=(20MB)
+[ "$MODE" != smoke ] || LONG=(1MB)
+[ "$MODE" != large ] || LONG+=(1GiB)
+for tag in "${LONG[@]}"; do
+    limit "longest wait of a keystroke at the start of a $tag line, until painted" \
+        "$(wine_figure "keys_long_line_ms.$tag")" 16.7
+done
+if [ -x "$CLI" ]; then
+    for tag in "${TAGS[@]}"; do
+        ratio "vantrel-cli convert of $tag to a file / GNU sed on the same file" ms "$(yard_ms "cli.$tag")" \
+            "$(yard_ms "sed.$tag")" 0.5 le
+        ratio "peak memory of vantrel-cli on $tag / file size" bytes "$(yard_peak "cli.$tag")" \
+            "$(wine_figure "file_bytes.$tag")" 2.5 le
+    done
+fi
+ratio "native: \"GO!\" on the headless backend, in-memory files, no dialog / GNU sed" ms "$(best_ms GoPress)" \
+    "$(best_ms Sed)" 0.8 le
+ratio 'native: the same steps called directly, without the links / GNU sed' ms "$(best_ms RewriteSteps)" "$(best_ms Sed)" \
+    0.8 le
+ratio "native: load of $BIG into the store / memchr line count" ms "$(best_ms Load)" "$(best_ms MemchrLineCount)" 3 le
+ratio 'native: join after an edit / memcpy into a new buffer' ms "$(best_ms Join/1)" "$(best_ms MemcpyFresh)" 3 le
+ratio 'native: join of the text as loaded / memcpy into a new buffer' ms "$(best_ms Join/0)" "$(best_ms MemcpyFresh)" 3 le
+# The benchmark program prints the peak resident size of a child that built and loaded the definition.
 mem_line=$(grep -m1 '^ *definition ' "$OUT/native.txt" || true)
-mem_bytes=$(awk '{ print $2 }' <<<"$mem_line")
-mem_peak_mb=$(sed -n 's/.*peak *\([0-9.]*\) MB.*/\1/p' <<<"$mem_line")
-if [ -n "$mem_peak_mb" ]; then
-    mem_ratio=$(awk -v p="$mem_peak_mb" -v b="$mem_bytes" 'BEGIN { printf "%.2f", p * 1048576 / b }')
-    verdict=$(awk -v v="$mem_ratio" 'BEGIN { print (v <= 1.5) ? "meets" : "misses" }')
-    ROWS+=("| (d) peak memory after loading the definition / file size | $mem_peak_mb MB / $(awk -v b="$mem_bytes" 'BEGIN { printf "%.1f", b / 1048576 }') MB | $mem_ratio | ≤ 1.5 | $verdict |")
-else
-    ROWS+=("| (d) peak memory after loading the definition / file size | not measured | | ≤ 1.5 | misses |")
-fi
-row '(e) Wine Notepad / vantrel.exe, open of a 1 MB file' "$(wine_figure notepad_open_ms.1MB)" \
-    "$(wine_figure vantrel_open_ms.1MB)" 20 ge
-if [ ${#SMOKE[@]} = 0 ]; then
-    row '(e) Wine Notepad / vantrel.exe, open of a 10 MB file' "$(wine_figure notepad_open_ms.10MB)" \
-        "$(wine_figure vantrel_open_ms.10MB)" 20 ge
-fi
+ratio 'native: peak memory after loading the definition into the store / file size' bytes \
+    "$(sed -n 's/.*peak *\([0-9.]*\) MB.*/\1/p' <<<"$mem_line" | awk '{ if ($1 != "") printf "%.0f", $1 * 1048576 }')" \
+    "$(awk '{ print $2 }' <<<"$mem_line")" 1.5 le
 
 machine="$(nproc) CPUs ($(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n1)), \
 $(awk '/^MemTotal/ { printf "%.1f GB", $2 / 1048576 }' /proc/meminfo) RAM, \
 $(sed -n 's/^PRETTY_NAME="\(.*\)"/\1/p' /etc/os-release), \
 $("$WINE64" --version 2>/dev/null || echo "Wine ?"), $(sed --version | head -n1)"
-big=100MB
-[ ${#SMOKE[@]} = 0 ] || big=1MB
 {
-    echo "Measured $(date -u '+%Y-%m-%d %H:%M UTC')${SMOKE:+ (smoke run: small sizes, not the real figures)} on: $machine"
+    echo "Measured $(date -u '+%Y-%m-%d %H:%M UTC')$([ "$MODE" != smoke ] || echo " (a smoke run: small sizes, one run each, no verdicts)") on: $machine"
     echo
-    echo "| ratio | measured | value | target | verdict |"
-    echo "|---|---|---:|---:|---|"
+    if [ "$MODE" = smoke ]; then
+        echo "| row | measured | value | target |"
+        echo "|---|---|---:|---:|"
+    else
+        echo "| row | measured | value | target | verdict |"
+        echo "|---|---|---:|---:|---|"
+    fi
     printf '%s\n' "${ROWS[@]}"
     echo
-    echo "Under Wine, from pressing Open in the dialog to the text on the screen (best of 3; Notepad from its start, once):"
-    for t in 1KB 1MB 10MB 100MB; do
-        v=$(wine_figure "vantrel_open_ms.$t")
-        [ -n "$v" ] || continue
-        n=$(wine_figure "notepad_open_ms.$t")
-        echo "- $t: vantrel.exe $(fmt_ms "$v")${n:+, Notepad $(fmt_ms "$n")}"
+    [ -x "$CLI" ] || echo "- vantrel-cli rows skipped: $CLI is not built."
+    grep -m1 '^Working sets:' "$OUT/wine.txt" | tr -d '\r' | sed 's/^/- /' || true
+    for tag in "${TAGS[@]}"; do
+        ok=$(wine_figure "go_saved_ok.$tag")
+        [ -z "$ok" ] || echo "- the file saved by \"GO!\" on $tag is the rewritten definition followed by CR LF: $ok"
+        ok=$(awk -v k="cli_output_ok.$tag" '$1 == k { print $2 }' "$OUT/yardsticks.txt")
+        [ -z "$ok" ] || echo "- vantrel-cli's output on $tag is GNU sed's followed by CR LF: $ok"
     done
-    s=$(wine_figure "scroll_end_ms.$big")
-    if [ -n "$s" ]; then
-        echo "- Ctrl+End on the $big file: last line in view after $(fmt_ms "$s"), longest wait for an answer" \
-            "$(fmt_ms "$(wine_figure "scroll_longest_wait_ms.$big")"), answering afterwards:" \
-            "$(wine_figure "scroll_answering.$big")"
-    fi
+    opens=""
+    for tag in $(printf '%s\n' 1KB 1MB 10MB "${TAGS[@]}" | awk '!seen[$0]++'); do
+        v=$(wine_figure "open_ms.$tag")
+        [ -z "$v" ] || opens+="${opens:+, }$tag $(fmt ms "$v")"
+    done
+    echo "- vantrel.exe, OK in the open dialog until the text is painted (best of the runs): $opens"
+    echo "- the working set a 1 KB load and its \"GO!\" add to the empty exe (the dialogs' own share of the rows above): $(fmt bytes "$(wine_figure ws_load_extra_bytes.1KB)") and $(fmt bytes "$(wine_figure ws_go_extra_bytes.1KB)")"
+    echo "- the longest wait of 5 keystrokes until painted, on a 1 KB text: $(fmt ms "$(wine_figure keys_ms.1KB)"); into the lower box, Wine's own EDIT control (what typing from outside costs with this harness): $(fmt ms "$(wine_figure keys_edit_box_ms)")"
+    echo "- the measurement took $((SECONDS - T0)) s after the builds"
 } >"$OUT/table.md"
 echo
 cat "$OUT/table.md"

@@ -3,7 +3,7 @@
 #
 #   scripts/check_package.sh
 #
-# The ZIP must hold exactly vantrel.exe, README.md and LICENSE at its top. The exe inside it must import
+# The ZIP must hold exactly vantrel.exe, vantrel-cli.exe, README.md and LICENSE at its top. Both exes must import
 # only system DLLs (no C or C++ runtime of the compiler) and carry exactly one icon group, named "ASMA", with a
 # 16x16 and a 32x32 image, and exactly one version resource whose file version is the project's. Exits non-zero
 # with the reason on the first failure.
@@ -40,7 +40,7 @@ with zipfile.ZipFile(path) as z:
     names = z.namelist()
     for info in z.infolist():
         print(f"  {info.file_size:10d}  {info.filename}")
-    expected = {"vantrel.exe", "README.md", "LICENSE"}
+    expected = {"vantrel.exe", "vantrel-cli.exe", "README.md", "LICENSE"}
     if sorted(names) != sorted(expected):
         print(f"expected exactly {sorted(expected)} at the top, found {names}", file=sys.stderr)
         sys.exit(1)
@@ -50,16 +50,18 @@ for f in README.md LICENSE; do
     cmp -s "$f" "$tmp/$f" || fail "the ZIP's $f differs from the tree's"
 done
 
-exe=$tmp/vantrel.exe
-mapfile -t dlls < <(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
-((${#dlls[@]})) || fail "objdump found no imported DLLs in vantrel.exe"
-for dll in "${dlls[@]}"; do
-    case ${dll,,} in
-        kernel32.dll | user32.dll | gdi32.dll | comctl32.dll | comdlg32.dll | msvcrt.dll) ;;
-        *) fail "vantrel.exe imports $dll, which is not a system DLL (imports: ${dlls[*]})" ;;
-    esac
+for name in vantrel.exe vantrel-cli.exe; do
+    mapfile -t dlls < <(x86_64-w64-mingw32-objdump -p "$tmp/$name" | sed -n 's/^[[:space:]]*DLL Name: //p')
+    ((${#dlls[@]})) || fail "objdump found no imported DLLs in $name"
+    for dll in "${dlls[@]}"; do
+        case ${dll,,} in
+            kernel32.dll | user32.dll | gdi32.dll | comctl32.dll | comdlg32.dll | msvcrt.dll) ;;
+            *) fail "$name imports $dll, which is not a system DLL (imports: ${dlls[*]})" ;;
+        esac
+    done
+    echo "  $name imports: ${dlls[*]}"
 done
-echo "  imports: ${dlls[*]}"
+exe=$tmp/vantrel.exe
 
 # The resource directory read straight from the PE file: icoutils is not part of the tool set.
 python3 - "$exe" "$version" <<'PY' || fail "vantrel.exe's resources are wrong (above)"

@@ -3,37 +3,31 @@
 #
 #   scripts/fuzz.sh          20 s per target (all of them well under 5 minutes)
 #   scripts/fuzz.sh 600      a long run, 10 minutes per target
+#   scripts/fuzz.sh 0        build the targets only
 #
 # Exits non-zero when any target finds a crash, a hang or a failed check, and prints the path of the input
 # that caused it. New inputs found go to build/fuzz/corpus/<target>, never into the committed corpus.
 set -euo pipefail
+# shellcheck source=scripts/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+cd "$VANTREL_ROOT"
 
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seconds=${1:-20}
-[[ $seconds =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [seconds per target]" >&2; exit 2; }
+[[ $seconds =~ ^[0-9]+$ ]] || die "usage: scripts/fuzz.sh [seconds per target, 0: build only]; got '$seconds'"
+check_settings
 
 # clang and its fuzzer runtime are all this needs beyond the native build's own tools.
-missing=()
-for p in clang libclang-rt-14-dev; do
-    [ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null)" = installed ] || missing+=("$p")
-done
-if ((${#missing[@]})); then
-    echo "installing ${missing[*]}" >&2
-    sudo=()
-    [ "$(id -u)" = 0 ] || sudo=(sudo)
-    install=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends
-        clang libclang-rt-14-dev)
-    # A machine that never fetched the package lists has none to install from.
-    "${install[@]}" || { "${sudo[@]}" apt-get update -qq && "${install[@]}"; }
-fi
+VANTREL_PACKAGES=(cmake ninja-build clang libclang-rt-14-dev)
+ensure_packages
+build_preset fuzz
 
-cd "$root"
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
-
-work=$root/build/fuzz
+work=$VANTREL_ROOT/build/fuzz
 targets=("$work"/fuzz_*)
-[ -x "${targets[0]}" ] || { echo "error: no fuzz targets were built in $work" >&2; exit 1; }
+[ -x "${targets[0]}" ] || die "no fuzz targets were built in $work"
+if [ "$seconds" = 0 ]; then
+    log "fuzz: ${#targets[@]} targets built, none run (0 seconds per target)"
+    exit 0
+fi
 
 failed=()
 for exe in "${targets[@]}"; do
@@ -41,7 +35,7 @@ for exe in "${targets[@]}"; do
     name=${exe##*/fuzz_}
     corpus=$work/corpus/$name
     artifacts=$work/artifacts/$name
-    log=$work/logs/$name.log
+    flog=$work/logs/$name.log
     rm -rf "$corpus" "$artifacts"
     mkdir -p "$corpus" "$artifacts" "$work/logs"
     [ -d "tests/fuzz/corpus/$name" ] && cp -R "tests/fuzz/corpus/$name/." "$corpus/"
@@ -49,15 +43,15 @@ for exe in "${targets[@]}"; do
     args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$artifacts/")
     [ -f "tests/fuzz/$name.dict" ] && args+=(-dict="tests/fuzz/$name.dict")
 
-    if "$exe" "${args[@]}" "$corpus" >"$log" 2>&1; then
-        echo "$name: ok ($(grep -o 'DONE.*' "$log" | tail -n1 | sed 's/  */ /g'))"
+    if "$exe" "${args[@]}" "$corpus" >"$flog" 2>&1; then
+        echo "  $name: ok ($(grep -o 'DONE.*' "$flog" | tail -n1 | sed 's/  */ /g'))"
     else
         failed+=("$name")
-        echo "$name: FAILED, log $log"
+        echo "  $name: FAILED, log $flog"
         # The first report and the top of its stack; the log has the rest.
-        grep -E -m1 -A12 'check failed|runtime error|ERROR: ' "$log" | sed 's/^/    /' || true
-        grep -E -m1 'SUMMARY' "$log" | sed 's/^/    /' || true
-        crash=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$log" | tail -n1)
+        grep -E -m1 -A12 'check failed|runtime error|ERROR: ' "$flog" | sed 's/^/    /' || true
+        grep -E -m1 'SUMMARY' "$flog" | sed 's/^/    /' || true
+        crash=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$flog" | tail -n1)
         if [ -n "$crash" ]; then
             echo "    crash file: $crash"
             echo "    reproduce:  $exe $crash"
@@ -66,7 +60,6 @@ for exe in "${targets[@]}"; do
 done
 
 if ((${#failed[@]})); then
-    echo "fuzzing failed: ${failed[*]}" >&2
-    exit 1
+    die "a fuzz target found a fault: ${failed[*]}"
 fi
-echo "all ${#targets[@]} fuzz targets ran ${seconds} s each without a finding"
+log "fuzz: all ${#targets[@]} targets ran ${seconds} s each without a finding"

@@ -1,4 +1,5 @@
-# Shared set-up for run.sh and test.sh: Debian packages, the builds, the Wine prefixes, Xvfb and our own wineserver.
+# Shared set-up for run.sh, test.sh and fuzz.sh: Debian packages, settings, quiet builds, the Wine prefixes, Xvfb and
+# our own wineserver.
 # shellcheck shell=bash
 # Sourced, not run. Every step checks first and does nothing when its work is already done, so a second run is quick.
 
@@ -11,14 +12,20 @@ WINE64=/usr/lib/wine/wine64
 WINESERVER64=/usr/lib/wine/wineserver64
 export WINEDEBUG=-all WINEARCH=win64
 
+# Everything the scripts call beyond a minimal Debian 12 (debootstrap's minbase): python3 reads the release ZIP,
+# x11-utils gives xdpyinfo, imagemagick turns screen shots into PNG files. A script that needs more adds to the list
+# before it calls ensure_packages (run.sh: the VNC server and noVNC).
 VANTREL_PACKAGES=(
     cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
-    wine64 wine xvfb xauth fonts-wine fonts-liberation x11-utils imagemagick zip
+    wine64 wine xvfb xauth fonts-wine fonts-liberation x11-utils imagemagick python3 patch
 )
+# run.sh without a display: a VNC server for its virtual display and noVNC for a browser.
+VANTREL_RUN_PACKAGES=(x11vnc novnc websockify)
 
-VANTREL_T0=$SECONDS
-log() { printf '[%4ds] %s\n' $((SECONDS - VANTREL_T0)) "$*" >&2; }
+# Seconds since the first script of this run started (test.sh's, when it calls fuzz.sh).
+export VANTREL_STARTED=${VANTREL_STARTED:-$EPOCHSECONDS}
+log() { printf '[%4ds] %s\n' $((EPOCHSECONDS - VANTREL_STARTED)) "$*" >&2; }
 die() { log "error: $*"; exit 1; }
 
 # Installs only what is missing; the package lists are refreshed only when something is.
@@ -33,14 +40,67 @@ ensure_packages() {
     log "installing ${missing[*]}"
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
     # No recommends: they would pull in the 32-bit Wine, which this 64-bit build never needs.
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" \
+        >/dev/null 2> >(grep -v 'apt-utils is not installed' >&2) || die "installing the packages failed (above)"
 }
 
-build_windows() {
-    log "building the windows preset"
-    (cd "$VANTREL_ROOT" && cmake --preset windows >/dev/null && cmake --build --preset windows) ||
-        die "the windows build failed"
+# The settings the scripts read from the environment, each with its rule. A wrong value stops the script with a
+# message naming it; a VANTREL_ name that is none of these (a typo would otherwise be ignored without a word) is
+# named in a warning.
+VANTREL_SETTINGS=(
+    VANTREL_FUZZ_SECONDS:count VANTREL_E2E_TIMEOUT_S:positive VANTREL_E2E_TEST_BOUND_S:positive
+    VANTREL_BENCH_WINE_TIMEOUT_S:positive VANTREL_JOBS:positive VANTREL_STARTED:count
+)
+check_settings() {
+    local name value entry rule known bad=0
+    while IFS='=' read -r name value; do
+        known=
+        for entry in "${VANTREL_SETTINGS[@]}"; do
+            [ "${entry%%:*}" = "$name" ] || continue
+            known=1
+            rule=${entry#*:}
+            if [ "$rule" = count ] && ! [[ $value =~ ^[0-9]+$ ]]; then
+                log "error: $name=$value: expected a whole number, 0 or more"
+                bad=1
+            elif [ "$rule" = positive ] && ! [[ $value =~ ^[1-9][0-9]*$ ]]; then
+                log "error: $name=$value: expected a whole number above 0"
+                bad=1
+            fi
+        done
+        [ -n "$known" ] || log "warning: $name is no setting of these scripts (they read ${VANTREL_SETTINGS[*]%%:*})"
+    done < <(env | grep -E '^VANTREL_[A-Z0-9_]*=' || true)
+    [ "$bad" = 0 ] || exit 2
 }
+
+# Parallel jobs for builds and ctest: the machine may be shared, so not every core by default.
+VANTREL_JOBS=${VANTREL_JOBS:-$(($(nproc) > 8 ? 8 : $(nproc)))}
+
+# Configures and builds a preset (optionally only some targets) with one line of output; the whole log goes to
+# build/logs/<preset>.log. A failed build prints its errors; warnings are printed too, since none may stay.
+build_preset() {
+    local preset=$1 t0=$SECONDS log warnings
+    shift
+    log=$VANTREL_ROOT/build/logs/$preset.log
+    mkdir -p "${log%/*}"
+    local targets=()
+    (($#)) && targets=(--target "$@")
+    if ! (cd "$VANTREL_ROOT" && cmake --preset "$preset" &&
+        cmake --build --preset "$preset" -j "$VANTREL_JOBS" "${targets[@]}") >"$log" 2>&1; then
+        grep -E -A6 'error|Error|FAILED' "$log" | head -n 60 >&2 || tail -n 40 "$log" >&2
+        die "the $preset build failed (whole log: build/logs/$preset.log)"
+    fi
+    warnings=$(grep -c 'warning:' "$log" || true)
+    if [ "$warnings" != 0 ]; then
+        # Each warning under the build step that gave it (ninja prints the step before the compiler's output).
+        awk '/^\[[0-9]+\/[0-9]+\] / { step = $0 } /warning:/ { if (step != shown) print step; shown = step; print }' \
+            "$log" | head -n 40 >&2
+        log "built $preset${1:+ ($*)} in $((SECONDS - t0)) s with $warnings warning(s) (log: build/logs/$preset.log)"
+    else
+        log "built $preset${1:+ ($*)} in $((SECONDS - t0)) s (log: build/logs/$preset.log)"
+    fi
+}
+
+build_windows() { build_preset windows "$@"; }
 
 # The prefix settings. Wine draws its own frames in a virtual desktop, so windows, dialogs and closing behave the same
 # with or without a window manager; a crash ends the process instead of waiting on a dialog; "MS Sans Serif" and
@@ -71,6 +131,10 @@ ensure_prefix() {
     prefix=$(realpath -m "$1") # Wine wants an absolute path
     stamp=$prefix/vantrel.stamp
     digest=$(vantrel_prefix_settings | sha256sum | cut -c1-16)
+    # Asked for a volume's label, Wine reads the superblock of the drive's Unix device; for Z: that is the root file
+    # system's disk, which a normal user may not read, and Wine says "Read access denied for device" on every ask.
+    # Given /dev/null as the device, it finds no superblock and takes label and serial from the drive as before.
+    [ -d "$prefix/dosdevices" ] && ln -sfn /dev/null "$prefix/dosdevices/z::"
     [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$digest" ] && return 0
     if [ ! -f "$prefix/system.reg" ]; then
         log "making the Wine prefix $prefix (once)"
@@ -81,6 +145,7 @@ ensure_prefix() {
             </dev/null >"$prefix/wineboot.log" 2>&1 || die "wineboot failed, see $prefix/wineboot.log"
         WINEPREFIX="$prefix" "$WINESERVER64" -w
     fi
+    ln -sfn /dev/null "$prefix/dosdevices/z::"
     log "applying the prefix settings to $prefix"
     # This Wine does not look into the prefix's own Fonts folder by itself; the copies there are what it finds.
     cp /usr/share/wine/fonts/* "$prefix/drive_c/windows/Fonts/"
@@ -92,13 +157,15 @@ ensure_prefix() {
     echo "$digest" >"$stamp"
 }
 
-# Starts an Xvfb of our own on a free display (it picks the number itself) and exports DISPLAY.
+# Starts an Xvfb of our own on a free display (it picks the number itself) and exports DISPLAY; $1 is the screen
+# (width x height x depth). It runs in a session of its own, so that Ctrl+C reaches the script, whose trap stops it.
+# Always 24 bits: on an 8-bit screen Wine draws the text of message boxes and dialogs in outline fonts as black bars.
 VANTREL_XVFB_PID=
 start_xvfb() {
     local dfile=$VANTREL_WINE_DIR/xvfb.display
     mkdir -p "$VANTREL_WINE_DIR"
     : >"$dfile"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dfile" >"$VANTREL_WINE_DIR/xvfb.log" 2>&1 9>&- &
+    setsid Xvfb -displayfd 3 -screen 0 "${1:-1280x1024x24}" -nolisten tcp 3>"$dfile" >"$VANTREL_WINE_DIR/xvfb.log" 2>&1 9>&- &
     VANTREL_XVFB_PID=$!
     for _ in $(seq 100); do
         [ -s "$dfile" ] && break

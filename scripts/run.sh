@@ -1,35 +1,164 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds vantrel.exe and starts it under Wine on the X display in $DISPLAY.
-# Arguments are handed to the program (scripts/run.sh /ih shows its information box).
+# Starts vantrel.exe under Wine in a game folder.
+#
+#   scripts/run.sh [GAME_FOLDER] [-- PROGRAM_ARGUMENTS]
+#
+# The program starts in GAME_FOLDER (the folder that holds Base.rte and the item modules), or without one in a copy of
+# the sample game folder examples/ under build/run/game, so that nothing it saves lands in the checkout.
+# With an X display in $DISPLAY the window appears there. Without one it runs on a virtual display of its own, served
+# to this machine only through a VNC server and noVNC: the script prints the address for a browser, the VNC address
+# for a viewer and a password made for this run. Ctrl+C ends the program and everything the script started.
 set -euo pipefail
 # shellcheck source=scripts/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-cd "$VANTREL_ROOT"
 
-ensure_packages
-build_windows
+usage() { sed -n '4p' "$0" | sed 's/^# *//' >&2; }
+GAME=
+PROGRAM_ARGS=()
+while (($#)); do
+    case $1 in
+    --) shift; PROGRAM_ARGS=("$@"); break ;;
+    -h | --help) usage; exit 0 ;;
+    -*) usage; die "unknown option $1" ;;
+    *)
+        [ -z "$GAME" ] || { usage; die "one game folder only (got '$GAME' and '$1')"; }
+        GAME=$1
+        ;;
+    esac
+    shift
+done
+check_settings
+if [ -n "$GAME" ]; then
+    [ -d "$GAME" ] || die "the game folder '$GAME' is no folder"
+    GAME=$(realpath "$GAME")
+    [ -d "$GAME/Base.rte" ] || log "note: $GAME holds no Base.rte; \"*Device*\" opens .\\Base.rte\\Devices.ini from there"
+fi
+cd "$VANTREL_ROOT"
+RUN_DIR=$VANTREL_ROOT/build/run
+mkdir -p "$RUN_DIR"
+
+# The display comes first: without one, the virtual display needs its own packages, and it is better to know at once.
+MODE=vnc
+if [ -n "${DISPLAY:-}" ]; then
+    ensure_packages # xdpyinfo
+    if xdpyinfo >/dev/null 2>&1; then
+        MODE=display
+        depth=$(xdpyinfo | sed -n 's/^ *depth of root window: *\([0-9]*\).*/\1/p')
+        [ "${depth:-24}" -ge 24 ] || log "warning: $DISPLAY has $depth-bit colour; Wine draws the text of message" \
+            "boxes and dialogs there as black bars (a 24-bit display shows it right)"
+    else
+        log "the display $DISPLAY does not answer; using a virtual display of our own instead"
+    fi
+fi
+if [ "$MODE" = vnc ]; then
+    VANTREL_PACKAGES+=("${VANTREL_RUN_PACKAGES[@]}")
+    ensure_packages
+    log "no X display: the program will run on a virtual display, served through VNC to this machine only"
+fi
+
+build_windows vantrel
 # A prefix of its own: the test prefix holds a stand-in Notepad, this one Wine's real one.
 ensure_prefix "$VANTREL_WINE_DIR/run"
 
-if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
-    cat >&2 <<MSG
-No X display${DISPLAY:+ at $DISPLAY}. Start one and run again, for example:
-    Xvfb :1 -screen 0 1280x1024x24 & DISPLAY=:1 scripts/run.sh
-or
-    xvfb-run -s '-screen 0 1280x1024x24' scripts/run.sh
-(a virtual display shows nothing by itself; a VNC server or 'import -window root shot.png' lets you see it).
-MSG
-    exit 2
+if [ -z "$GAME" ]; then
+    # A copy of the sample: files the user saves there stay between runs; what is missing comes back from examples/.
+    GAME=$RUN_DIR/game
+    mkdir -p "$GAME"
+    cp -R -n examples/. "$GAME/"
+    log "game folder: build/run/game, a copy of the sample examples/ (remove it to start afresh)"
+else
+    log "game folder: $GAME"
 fi
 
-# Notepads started from the program may live on after it; the server ends by itself 3 s after the last of them.
-# A Windows GUI program ignores Ctrl+C, so on an interrupt we end everything in our prefix ourselves; the program
-# runs in the background only so that `wait` lets the trap run at once.
+# Everything we start goes in this list and ends on the way out, whatever the way out is.
+PIDS=()
+cleanup() {
+    local pid
+    trap - INT TERM EXIT
+    stop_wineserver # the program and every Notepad it started
+    for pid in "${PIDS[@]}"; do
+        kill -- "-$pid" 2>/dev/null || kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${PIDS[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    stop_xvfb
+    rm -f "$RUN_DIR/vnc.pass"
+}
+trap 'log "interrupted: stopping"; cleanup; exit 130' INT TERM
+trap cleanup EXIT
+
+# Waits up to 20 s until process $1 listens on 127.0.0.1 port $2; false when it ended first.
+wait_listening() {
+    local _
+    for _ in $(seq 200); do
+        kill -0 "$1" 2>/dev/null || return 1
+        (exec 3<>"/dev/tcp/127.0.0.1/$2") 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+if [ "$MODE" = vnc ]; then
+    # The size of Wine's virtual desktop, so the view holds the desktop and nothing around it.
+    start_xvfb 1024x768x24
+    # VNC passwords are at most 8 characters; 8 random letters and digits, for this run only.
+    password=$(head -c 300 /dev/urandom | LC_ALL=C tr -dc 'A-Za-z0-9' | cut -c 1-8)
+    (umask 077 && printf '%s\n' "$password" >"$RUN_DIR/vnc.pass")
+    # x11vnc finds a free port itself (from 5900 on) and names it; rm: makes it delete the password file once read.
+    setsid x11vnc -display "$DISPLAY" -localhost -autoport 5900 -passwdfile "rm:$RUN_DIR/vnc.pass" \
+        -forever -shared -noxdamage </dev/null >"$RUN_DIR/x11vnc.log" 2>&1 &
+    PIDS+=($!)
+    vnc_port=
+    for _ in $(seq 200); do
+        vnc_port=$(sed -n 's/^PORT=\([0-9]*\)$/\1/p' "$RUN_DIR/x11vnc.log")
+        [ -z "$vnc_port" ] && kill -0 "${PIDS[-1]}" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -n "$vnc_port" ] && wait_listening "${PIDS[-1]}" "$vnc_port" ||
+        die "the VNC server did not start, see build/run/x11vnc.log"
+    # noVNC's proxy on the first port from 6080 on that it can have (another program may take one meanwhile).
+    web_port=6080
+    while :; do
+        while (exec 3<>"/dev/tcp/127.0.0.1/$web_port") 2>/dev/null; do web_port=$((web_port + 1)); done
+        setsid websockify --web /usr/share/novnc "127.0.0.1:$web_port" "127.0.0.1:$vnc_port" \
+            </dev/null >"$RUN_DIR/websockify.log" 2>&1 &
+        PIDS+=($!)
+        wait_listening "${PIDS[-1]}" "$web_port" && break
+        kill -0 "${PIDS[-1]}" 2>/dev/null && die "noVNC's websockify did not start, see build/run/websockify.log"
+        ((web_port < 6180)) || die "no free port for noVNC from 6080 to 6180"
+        web_port=$((web_port + 1))
+    done
+fi
+
+# Notepads started from the program may live on after it; the server ends by itself 3 s after the last of them
+# (with a virtual display, everything ends with the program). Ctrl+C reaches only this script (the program runs in a
+# session of its own, or Wine would end it with code 1 before the trap ran); the trap ends everything in our prefix.
+# The program runs in the background only so that `wait` lets a trap run at once.
 start_wineserver "$VANTREL_WINE_DIR/run" 3
-trap 'log "interrupted: ending vantrel.exe"; stop_wineserver; exit 130' INT TERM
-log "starting vantrel.exe on $DISPLAY"
+log "starting vantrel.exe on $DISPLAY (Wine's messages: build/run/wine.log)"
+(cd "$GAME" && exec setsid "$WINE64" "$VANTREL_ROOT/build/windows/vantrel.exe" "${PROGRAM_ARGS[@]}") \
+    </dev/null >"$RUN_DIR/wine.log" 2>&1 &
+program=$!
+
+if [ "$MODE" = vnc ]; then
+    cat <<MSG
+
+  vantrel.exe is running on the virtual display $DISPLAY, served to this machine only:
+    browser:  http://127.0.0.1:$web_port/vnc.html?autoconnect=1
+    viewer:   127.0.0.1:$vnc_port   (vncviewer 127.0.0.1::$vnc_port)
+    password: $password
+  From another machine, forward the port first: ssh -L $web_port:127.0.0.1:$web_port THIS_MACHINE
+  Ctrl+C stops it all.
+
+MSG
+fi
+
 rc=0
-"$WINE64" build/windows/vantrel.exe "$@" &
-wait $! || rc=$?
+wait "$program" || rc=$?
 log "vantrel.exe ended with exit code $rc"
+if [ "$MODE" = display ]; then
+    # Notepads it started stay with our server, which ends 3 s after the last of them.
+    VANTREL_SERVER_PREFIX=
+fi
 exit "$rc"

@@ -1,48 +1,49 @@
-// The editor's logic: caret, selection, commands, undo, completion, scrolling and painting in cells.
+// The editor's controller: turns the window's reports into commands on the text, the caret and the view.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "editor/completion.h"
+#include "editor/document.h"
+#include "editor/editor_view.h"
 #include "editor/highlight.h"
+#include "editor/key_commands.h"
 #include "editor/text_store.h"
+#include "editor/undo_history.h"
 #include "platform/editor_window.h"
 #include "platform/platform.h"
 
 namespace vantrel::editor {
 
-// A place in the text: a line and a column in cells of its TAB-expanded form.
-struct Pos {
-    std::size_t line = 0, col = 0;
-    auto operator<=>(const Pos&) const = default;
-};
-
+// What the element sets; the schema gives every value (none of them has a default of this program).
 struct EditorSettings {
-    std::string rules = "Base.rte=Blue=U";
-    bool highlight = true;
+    std::string rules;
+    bool highlight = false;
     int matchMode = 0;  // 0: ignore letter case by the user's locale; 1: respect it
     Attr font{0, 0};    // the editor font's colour and style (the element takes them from its font)
     Attr match{0, 0};   // what a matching rule starts from
     bool readOnly = false;
     bool overwrite = false;
-    bool autoIndent = true;
-    bool completion = true;
-    int completionMinPrefix = 2;
-    bool rightMargin = true;
-    int marginColumn = 80;
-    std::uint32_t marginColor = 0xFF0000;
-    bool focusOnTextChange = true;
+    bool autoIndent = false;
+    bool completion = false;
+    int completionMinPrefix = 1;
+    bool rightMargin = false;
+    int marginColumn = 0;
+    std::uint32_t marginColor = 0;
+    bool focusOnTextChange = false;
     std::uint32_t background = platform::kColorWindow;
+    void* clipboardOwner = nullptr;  // the window that owns what copy and cut put on the clipboard
 };
 
 // Invariants: caret and anchor may lie beyond the text only between a load and the next user
-// action (a load keeps them); every edit goes through replaceRange, which keeps the completion
-// words and bookmarks in step and is recorded as one undo step.
+// action (a load keeps them); every edit goes through edit() or editWithText(), which record one
+// undo step each, or is a character typed that extends the typing step before it (typeChar).
 class EditorController : public platform::EditorWindowClient {
 public:
     EditorController(platform::Platform& platform, EditorSettings settings);
@@ -51,32 +52,35 @@ public:
     platform::EditorWindow* window() const { return window_; }
 
     // A whole-text change by a load: new lines, empty histories, stale completion words; caret
-    // and selection keep their lines and columns and the view is clamped to the text.
+    // and selection keep their lines and columns and the view is clamped to the text. The old
+    // text stays when the new one cannot be held (std::bad_alloc).
     void loadText(std::string bytes);
+    void loadText(platform::ByteBuffer bytes);  // a file as it was read: the store keeps its buffer
     // A whole-text change by a clear: no lines, empty histories and words, caret at the start.
     void clearText();
     // After a whole-text change: focus (when the setting says so), caret into view, redraw.
     void showAfterTextChange();
 
-    std::string text() const { return store_.join(); }
-    const TextStore& store() const { return store_; }
+    std::string text() const { return doc_.store().join(); }
+    const TextStore& store() const { return doc_.store(); }
     Pos caret() const { return caret_; }
     Pos anchor() const { return anchor_; }
-    std::size_t topLine() const { return top_; }
-    std::size_t leftColumn() const { return left_; }
+    std::size_t topLine() const { return view_.top(); }
+    std::size_t leftColumn() const { return view_.left(); }
     bool overwrite() const { return overwrite_; }
-    bool canUndo() const { return !undo_.empty(); }
-    bool canRedo() const { return !redo_.empty(); }
-    std::optional<std::size_t> bookmark(int digit) const { return bookmarks_[static_cast<std::size_t>(digit)]; }
-    const CompletionWords& words() const { return words_; }
+    bool canUndo() const { return history_.canUndo(); }
+    bool canRedo() const { return history_.canRedo(); }
+    std::optional<std::size_t> bookmark(int digit) const { return doc_.bookmarks()[static_cast<std::size_t>(digit)]; }
+    const CompletionWords& words() const { return doc_.words(); }
     std::string selectedText() const;
     void select(Pos anchor, Pos caret);
 
-    // Reports to the element (its events).
+    // Reports to the element (its events), and a command that ran out of memory: what it was doing.
     std::function<void()> onEdited;
     std::function<void(const std::string&)> onCompletionChosen;
     std::function<void(int digit)> onBookmarkSet;
     std::function<void(bool vertical, int pos)> onScrolled;
+    std::function<void(const std::string& what)> onOutOfMemory;
 
     // The window's reports.
     void paint(platform::DrawSurface& surface) override;
@@ -90,92 +94,119 @@ public:
     void focusChanged(bool focused) override;
     void resized() override { refresh(true); }
     void completionChosen(int index) override;
-    std::size_t textLength() const override { return store_.joinedSize(); }
+    bool idle() override;
+    std::size_t textLength() const override { return doc_.store().joinedSize(); }
     std::size_t copyText(char* out, std::size_t capacity) const override;
+    std::size_t lineCount() const override;
+    std::size_t lineIndex(std::size_t line) const override;
+    std::size_t lineOfChar(std::size_t index) const override;
+    std::size_t lineLength(std::size_t line) const override;
+    std::size_t copyLine(std::size_t line, char* out, std::size_t capacity) const override;
+
+    // A paste at least this large keeps its lines as slices of the pasted text instead of a copy each.
+    static constexpr std::size_t kSlicedPaste = 64u << 10;
+    // The bytes of text whose completion words one idle call or keystroke counts: a couple of milliseconds,
+    // also the longest a key typed meanwhile waits for an idle call.
+    static constexpr std::size_t kWordSlice = 256u << 10;
 
 private:
-    struct Step {
-        Pos from, removedEnd, insertedEnd;
-        std::vector<std::string> removed, inserted;
-        Pos caretBefore, anchorBefore;
-        bool typing = false;
-        bool fromEmpty = false;  // the text had no lines before: undo gives none again
-        // The stored form of those lines among from.line..removedEnd.line that held TABs: the edit
-        // writes them back expanded, and undo must give back the bytes they had.
-        std::vector<std::pair<std::size_t, std::string>> tabbed;
+    void afterLoad();  // what a load resets once the new text is in
+    using Handler = void (EditorController::*)(bool shift);
+    struct CommandRow {
+        Handler run;
+        bool reveal;  // scroll the caret into view afterwards
     };
-    struct Checkpoint {
-        ColourState state;
-        std::size_t col = 0;
-    };
-    struct LongLine {
-        std::uint64_t key = ~0ull;
-        std::vector<Checkpoint> points;
-    };
-    static constexpr std::size_t kLongLine = 2048;
-    static constexpr std::size_t kCheckpointStep = 4096;
+    static const std::array<CommandRow, static_cast<std::size_t>(Command::Count)> kCommands;
 
-    std::size_t width(std::size_t line) const;
-    std::string expanded(std::size_t line) const;
-    Pos clamp(Pos p) const;
-    Pos endOfText() const;
     int rows() const;
     int cols() const;
+    std::string expanded(std::size_t line) const;
 
-    // The one way the text changes; returns the end of the inserted text.
-    Pos replaceRange(Pos a, Pos b, const std::vector<std::string>& pieces, std::vector<std::string>* removed);
+    // The one way the text changes: one undo step each.
     void edit(Pos a, Pos b, std::vector<std::string> pieces, bool typing = false);
-    void undo();
-    void redo();
+    void editWithText(Pos a, Pos b, std::string text);
+    void finishEdit(EditStep step, Document::Change change);
+    bool prepareEdit(Pos& a, Pos& b);
+    void restore(const EditStep* step, bool undone);
+    // Runs a command that may need much memory; if it cannot get it, says so and changes nothing
+    // (every change gets its memory before it touches the text).
+    template <class F>
+    void guarded(const char* what, F&& f) {
+        try {
+            f();
+        } catch (const std::bad_alloc&) {
+            if (onOutOfMemory) onOutOfMemory(what);
+        }
+    }
 
     void moveCaret(Pos to, bool extend, bool keepDesired = false);
     bool hasSelection() const { return caret_ != anchor_; }
     std::pair<Pos, Pos> selection() const;
     void deleteSelection();
     void typeChar(unsigned char c);
-    void enter();
-    void tab();
-    void backspace();
-    void deleteForward();
-    void copy();
-    void paste();
     Pos wordLeft(Pos p) const;
     Pos wordRight(Pos p) const;
     void selectWordAt(Pos p);
     std::size_t indentOf(std::size_t line, bool& blank) const;
+    std::size_t indentAbove(std::size_t line, std::size_t col, bool wider) const;
     bool inLeadingBlanks(Pos p) const;
+    Pos cellAt(int col, int row) const;
 
+    // The commands of the key table.
+    void charLeft(bool shift);
+    void charRight(bool shift);
+    void wordLeftCommand(bool shift);
+    void wordRightCommand(bool shift);
+    void lineUp(bool shift);
+    void lineDown(bool shift);
+    void scrollUp(bool);
+    void scrollDown(bool);
+    void pageUp(bool shift);
+    void pageDown(bool shift);
+    void lineHome(bool shift);
+    void lineEnd(bool shift);
+    void textHome(bool shift);
+    void textEnd(bool shift);
+    void backspace(bool);
+    void deleteForward(bool);
+    void enter(bool);
+    void tab(bool);
+    void toggleOverwrite(bool) { overwrite_ = !overwrite_; }
+    void selectAll(bool);
+    void copy(bool);
+    void cut(bool);
+    void paste(bool);
+    void undo(bool);
+    void redo(bool);
+    void toggleBookmark(bool);
+    void goToBookmark(bool);
+
+    bool completionKey(int key);
     void updateCompletion();
     void closeCompletion();
     void acceptCompletion(int index);
+    void showCompletionList();
 
-    void ensureCaretVisible();
-    void setTop(std::size_t top);
-    void setLeft(std::size_t left);
     void refresh(bool reveal);
-
-    const Checkpoint& checkpointFor(std::size_t line, std::string_view text, std::size_t col);
-    void paintLine(platform::DrawSurface& s, std::size_t line, int row, int cols, Pos selFrom, Pos selTo);
-    bool longForMargin(std::string_view text) const;
 
     platform::Platform& platform_;
     EditorSettings settings_;
+    ViewSettings viewSettings_;
     platform::EditorWindow* window_ = nullptr;
-    TextStore store_;
+    Document doc_;
+    UndoHistory history_{doc_};
     Colourer colourer_;
-    CompletionWords words_;
-    std::vector<Step> undo_, redo_;
+    EditorView view_{doc_.store(), colourer_, viewSettings_};
     Pos caret_, anchor_;
     std::size_t desiredCol_ = 0;
-    std::size_t top_ = 0, left_ = 0;
+    int key_ = 0;  // the key of the command that runs
     bool overwrite_ = false;
     bool dragging_ = false;
-    std::array<std::optional<std::size_t>, 10> bookmarks_{};
     bool completionOpen_ = false;
     std::vector<std::string> completionItems_;
     int completionSelected_ = 0;
     std::size_t completionPrefix_ = 0;
-    std::array<LongLine, 64> longLines_{};
+    std::size_t completionCol_ = 0;  // where the word being completed starts
 };
 
 }  // namespace vantrel::editor

@@ -1,11 +1,13 @@
 // The highlighting editor element: what the workflow's links call, on top of the controller.
 #include "editor/hilight_memo.h"
 
+#include <new>
+
 namespace vantrel {
 
 THIhilightMemo::THIhilightMemo(std::string name, platform::Platform& platform, platform::MainWindow& parent,
-                               const platform::ControlSpec& spec)
-    : Element(std::move(name)), platform_(platform), parent_(parent), spec_(spec) {}
+                               const platform::ControlSettings& settings)
+    : Element(std::move(name)), platform_(platform), parent_(parent), settings_(settings) {}
 
 THIhilightMemo::~THIhilightMemo() {
     window_.reset();  // the window reports to the controller until it is gone
@@ -14,11 +16,12 @@ THIhilightMemo::~THIhilightMemo() {
 
 void THIhilightMemo::create() {
     // The text starts from the editor's own font and background.
-    const platform::TFontRec& f = spec_.font;
+    const platform::TFontRec& f = settings_.font;
     settings.font = {f.color, static_cast<std::uint8_t>((f.bold ? editor::kBold : 0) | (f.italic ? editor::kItalic : 0) |
                                                         (f.underline ? editor::kUnderline : 0) |
                                                         (f.strikeOut ? editor::kStrikeOut : 0))};
-    settings.background = spec_.color;
+    settings.background = settings_.color;
+    settings.clipboardOwner = parent_.nativeHandle();
     controller_ = std::make_unique<editor::EditorController>(platform_, settings);
     controller_->onEdited = [this] {
         if (onChange.connected()) onChange.fire(TData::str(controller_->text()));
@@ -26,26 +29,36 @@ void THIhilightMemo::create() {
     controller_->onCompletionChosen = [this](const std::string& w) { onCompletion.fire(TData::str(w)); };
     controller_->onBookmarkSet = [this](int d) { onBookmark.fire(TData::integer(d)); };
     controller_->onScrolled = [this](bool vertical, int pos) { (vertical ? onVScroll : onHScroll).fire(TData::integer(pos)); };
-    window_ = platform_.createEditorWindow(parent_, spec_, *controller_);
+    controller_->onOutOfMemory = [this](const std::string& what) {
+        platform_.errorBox(messageCaption, "Not enough memory to " + what + ".");
+    };
+    window_ = platform_.createEditorWindow(parent_, settings_, *controller_);
     controller_->attach(*window_);
 }
 
 void THIhilightMemo::doLoad(TData& v, std::uint16_t) {
     std::string path = fileName.readString(v, defaultFileName);
-    platform::FileReadResult r = platform_.readFile(path, largestFile);
-    using S = platform::FileReadResult::Status;
-    if (r.status == S::NotAFile) return;
-    if (r.status == S::TooLarge) {
-        r.status = S::Failed;
-        r.reason = "The file holds " + std::to_string(r.size) + " bytes; the editor loads files of up to " +
-                   std::to_string(largestFile) + " bytes.";
-    }
-    if (r.status == S::Failed) {
-        // A file that cannot be read must not wipe the editor: the user's text stays.
-        platform_.errorBox("Vantrel 0.2", "Cannot read \"" + path + "\".\r\n\r\n" + r.reason);
+    if (!readFile) return;
+    try {
+        platform::FileReadResult r = readFile(path, largestFile);
+        using S = platform::FileReadResult::Status;
+        if (r.status == S::NotAFile) return;
+        if (r.status == S::TooLarge) {
+            r.status = S::Failed;
+            r.reason = "The file holds " + std::to_string(r.size) + " bytes; the editor loads files of up to " +
+                       std::to_string(largestFile) + " bytes.";
+        }
+        if (r.status == S::Failed) {
+            // A file that cannot be read must not wipe the editor: the user's text stays.
+            platform_.errorBox(messageCaption, "Cannot read \"" + path + "\".\r\n\r\n" + r.reason);
+            return;
+        }
+        controller_->loadText(std::move(r.bytes));
+    } catch (const std::bad_alloc&) {
+        // The old text is kept until the new one is complete: it is still there.
+        platform_.errorBox(messageCaption, "Not enough memory to load \"" + path + "\".");
         return;
     }
-    controller_->loadText(std::move(r.bytes));
     controller_->showAfterTextChange();
     onChange.fire(TData::none());
 }
@@ -56,6 +69,29 @@ void THIhilightMemo::doClear(TData&, std::uint16_t) {
     controller_->showAfterTextChange();
 }
 
-TData THIhilightMemo::text(std::uint16_t) { return TData::str(controller_->text()); }
+TData THIhilightMemo::text(std::uint16_t) {
+    // The text read in place from the store: untouched runs of lines as slices of the loaded bytes,
+    // nothing joined unless a reader wants the text whole. The source sees the live store, so it is
+    // an unstable one: the runtime reads it within the data-point reading that asked for it, and a
+    // copy of the value holds the joined text instead, so no source outlives the reading or sees
+    // the store change.
+    class StoreText final : public TextSource {
+    public:
+        explicit StoreText(const editor::TextStore& store) : store_(store) {}
+        std::size_t size() const override { return store_.joinedSize(); }
+        bool forEachChunk(const ChunkVisitor& f) const override {
+            bool going = true;
+            store_.forEachChunk([&](std::string_view piece) {
+                if (going) going = f(piece);
+            });
+            return going;
+        }
+        bool stable() const override { return false; }
+
+    private:
+        const editor::TextStore& store_;
+    };
+    return TData::text(std::make_shared<StoreText>(controller_->store()));
+}
 
 }  // namespace vantrel

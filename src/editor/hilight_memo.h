@@ -8,16 +8,16 @@
 #include "editor/editor_controller.h"
 #include "platform/editor_window.h"
 #include "platform/platform.h"
-#include "shell/link.h"
+#include "runtime/link.h"
 
 namespace vantrel {
 
-// The schema sets `settings` (they start at this program's values) and then calls create(), which
-// takes the text's colour, style and background from the control's font and colour.
+// The schema sets `settings` and the other properties and then calls create(), which takes the
+// text's colour, style and background from the control's font and colour.
 class THIhilightMemo : public Element {
 public:
     THIhilightMemo(std::string name, platform::Platform& platform, platform::MainWindow& parent,
-                   const platform::ControlSpec& spec);
+                   const platform::ControlSettings& settings);
     ~THIhilightMemo() override;
 
     void create();
@@ -30,6 +30,8 @@ public:
 
     editor::EditorSettings settings;
     std::string defaultFileName;  // empty: the path always comes with the call
+    platform::FileReader readFile;  // how a load reads its file; unset: nothing loads
+    std::string messageCaption;   // of the message boxes the element shows
     // The largest file a load takes (1 GB). A larger one is refused with a message and the text
     // stays: "GO!" then needs about four more copies of it, and the view a line index besides.
     static constexpr std::size_t kLargestFile = std::size_t{1} << 30;
@@ -48,7 +50,7 @@ public:
 private:
     platform::Platform& platform_;
     platform::MainWindow& parent_;
-    platform::ControlSpec spec_;
+    platform::ControlSettings settings_;
     std::unique_ptr<editor::EditorController> controller_;
     std::unique_ptr<platform::EditorWindow> window_;
 };

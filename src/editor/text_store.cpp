@@ -3,36 +3,41 @@
 
 #include <algorithm>
 
+#include "runtime/line_text.h"
+
 namespace vantrel::editor {
 
 std::vector<std::string> textToLines(std::string_view text) {
     std::vector<std::string> lines;
-    cutIntoLines(text.data(), text.size(),
-                 [&](std::size_t s, std::size_t n) { lines.emplace_back(text.substr(s, n)); });
+    std::size_t p = 0;
+    while (p < text.size() && text[p] != '\0') {
+        std::size_t cr = std::min(text.find('\r', p), text.size());
+        lines.emplace_back(text.substr(p, std::min(text.find('\0', p), cr) - p));
+        if (cr == text.size()) break;
+        p = cr + 1;
+        if (p < text.size() && text[p] == '\n') ++p;
+    }
     return lines;
 }
 
-std::string linesToText(const std::vector<std::string>& lines) {
-    std::size_t total = 0;
-    for (const auto& l : lines) total += l.size() + 2;
-    std::string out;
-    out.reserve(total);
-    for (const auto& l : lines) {
-        out += l;
-        out += "\r\n";
+std::string linesToText(const std::vector<std::string>& lines) { return linesText(lines); }
+
+void appendExpanded(std::string& out, std::string_view line, std::size_t start) {
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    while (p != end) {
+        const char* t = findByte(p, end, '\t');
+        out.append(p, t);
+        if (t == end) break;
+        out.append(kTabWidth - (out.size() - start) % kTabWidth, ' ');
+        p = t + 1;
     }
-    return out;
 }
 
 std::string expandTabs(std::string_view line) {
     std::string out;
     out.reserve(line.size());
-    for (char c : line) {
-        if (c == '\t')
-            out.append(kTabWidth - out.size() % kTabWidth, ' ');
-        else
-            out += c;
-    }
+    appendExpanded(out, line, 0);
     return out;
 }
 
@@ -40,9 +45,8 @@ std::size_t cellOfByte(std::string_view line, std::size_t byte) {
     byte = std::min(byte, line.size());
     std::size_t col = 0, b = 0;
     while (b < byte) {
-        // Skip to the next TAB in one go: long lines without TABs cost a memchr.
-        const void* t = std::memchr(line.data() + b, '\t', byte - b);
-        std::size_t tab = t ? static_cast<std::size_t>(static_cast<const char*>(t) - line.data()) : byte;
+        // Skip to the next TAB in one go: long lines without TABs cost one search.
+        std::size_t tab = static_cast<std::size_t>(findByte(line.data() + b, line.data() + byte, '\t') - line.data());
         col += tab - b;
         b = tab;
         if (b < byte) {
@@ -56,7 +60,7 @@ std::size_t cellOfByte(std::string_view line, std::size_t byte) {
 std::size_t cellWidth(std::string_view line) { return cellOfByte(line, line.size()); }
 
 std::size_t byteOfCell(std::string_view line, std::size_t col) {
-    if (!std::memchr(line.data(), '\t', line.size())) return std::min(col, line.size());
+    if (!containsByte(line.data(), line.size(), '\t')) return std::min(col, line.size());
     std::size_t c = 0;
     for (std::size_t b = 0; b < line.size(); ++b) {
         std::size_t next = line[b] == '\t' ? c + kTabWidth - c % kTabWidth : c + 1;
@@ -67,39 +71,74 @@ std::size_t byteOfCell(std::string_view line, std::size_t col) {
 }
 
 void TextStore::clear() {
-    buffer_.clear();
-    buffer_.shrink_to_fit();
-    recs_.clear();
-    recs_.shrink_to_fit();
+    std::vector<Buffer>(1).swap(buffers_);  // buffer 0 is the loaded one, empty here
+    std::vector<std::uint64_t>().swap(recs_);
     apart_.clear();
     freeApart_.clear();
-    count_ = gapStart_ = gapLength_ = 0;
+    count_ = gapStart_ = gapLength_ = lfCount_ = 0;
+    nextBase_ = 0;
     pristine_ = true;
     widest_ = 0;
 }
 
 void TextStore::load(std::string bytes) {
     clear();
-    buffer_ = std::move(bytes);
-    const char* p = buffer_.data();
-    const std::size_t n = buffer_.size();
-    // Count the breaks first so that the index is allocated once at its final size (a doubling
-    // vector would hold up to twice the records at its peak).
-    std::size_t breaks = 0;
-    for (const char* q = p; (q = static_cast<const char*>(std::memchr(q, '\r', p + n - q))); ++q) ++breaks;
-    std::size_t capacity = breaks + 1;
-    std::size_t slack = capacity / 64 + 16;
-    recs_.resize(capacity + slack);
-    std::uint64_t* out = recs_.data();
+    buffers_[0].bytes = std::move(bytes);
+    indexLoaded();
+}
+
+void TextStore::load(platform::ByteBuffer bytes) {
+    clear();
+    buffers_[0].read = std::move(bytes);
+    indexLoaded();
+}
+
+void TextStore::indexLoaded() {
+    const char* p = buffers_[0].all().data();
+    const std::size_t n = buffers_[0].all().size();
+    // One pass over the bytes. The index is reserved from the line length of the text's first
+    // megabyte, with some room to spare, so that it is allocated once for a text that goes on
+    // as it began (a doubling vector would hold up to twice the records at its peak). What the
+    // lines do not take stays reserved, untouched, for lines added later (see growGap).
+    const std::size_t sample = std::min<std::size_t>(n, 1u << 20);
+    std::size_t sampleBreaks = 0;
+    for (const char *q = p, *e = p + sample; (q = findLineByte(q, e)) != e; ++q) {
+        ++sampleBreaks;
+        if (*q == '\r' && q + 1 != e && q[1] == '\n') ++q;  // CR LF is one break
+    }
+    const double perByte = sample ? static_cast<double>(sampleBreaks + 1) / static_cast<double>(sample) : 0;
+    recs_.reserve(static_cast<std::size_t>(perByte * static_cast<double>(n) * 1.15) + 64);
     std::size_t longest = 0, longestStart = 0;
-    pristine_ = cutIntoLines(p, n, [&](std::size_t s, std::size_t len) {
-        *out++ = sliceRecord(s, len);
+    pristine_ = cutIntoLines(p, n, [&](std::size_t s, std::size_t len, bool lf) {
+        recs_.push_back(sliceRecord(s, len) | (lf ? kLf : 0));
+        lfCount_ += lf;
         if (len > longest) longest = len, longestStart = s;
     });
-    count_ = static_cast<std::size_t>(out - recs_.data());
+    count_ = recs_.size();
+    recs_.resize(count_ + count_ / 64 + 16);
     gapStart_ = count_;
     gapLength_ = recs_.size() - count_;
     widest_ = cellWidth(std::string_view(p + longestStart, longest));
+}
+
+std::size_t TextStore::bufferAfterFirst(std::uint64_t start) const {
+    auto it = std::upper_bound(buffers_.begin(), buffers_.end(), start,
+                               [](std::uint64_t s, const Buffer& b) { return s < b.base; });
+    return static_cast<std::size_t>(it - buffers_.begin()) - 1;
+}
+
+std::string_view TextStore::text(std::uint64_t r) const {
+    if ((r & kApart) && apart_[r & kApartIndex].owned) return apart_[r & kApartIndex].text;
+    Slice s{};
+    slice(r, s);
+    return std::string_view(s.data, s.size);
+}
+
+bool TextStore::isLoaded(std::size_t i) const {
+    const std::uint64_t r = rec(i);
+    if (!(r & kApart)) return bufferOf(r & kMaxStart) == 0;
+    const Apart& e = apart_[r & kApartIndex];
+    return !e.owned && bufferOf(e.start) == 0;
 }
 
 std::uint64_t TextStore::sliceRecord(std::uint64_t start, std::uint64_t length) {
@@ -108,6 +147,14 @@ std::uint64_t TextStore::sliceRecord(std::uint64_t start, std::uint64_t length) 
     apart_[a].start = start;
     apart_[a].length = length;
     return kApart | a;
+}
+
+std::uint64_t TextStore::ownedRecord(std::string text, bool lf, bool noTabs) {
+    widest_ = std::max(widest_, noTabs ? text.size() : cellWidth(text));
+    std::uint32_t a = newApart();
+    apart_[a].text = std::move(text);
+    apart_[a].owned = true;
+    return kApart | (lf ? kLf : 0) | a;
 }
 
 std::uint32_t TextStore::newApart() {
@@ -127,41 +174,57 @@ std::uint32_t TextStore::newApart() {
     return a;
 }
 
+// Frees what record r alone holds: its text apart, or its share of a pasted buffer.
 void TextStore::release(std::uint64_t r) {
-    if (!(r & kApart)) return;
-    auto a = static_cast<std::uint32_t>(r & 0xffffffffu);
-    std::string().swap(apart_[a].text);
-    freeApart_.push_back(a);
-}
-
-std::string_view TextStore::line(std::size_t i) const {
-    std::uint64_t r = rec(i);
-    if (!(r & kApart)) return std::string_view(buffer_.data() + (r & kMaxStart), r >> kStartBits);
-    const Apart& e = apart_[r & 0xffffffffu];
-    if (e.owned) return e.text;
-    return std::string_view(buffer_.data() + e.start, e.length);
+    std::uint64_t start = r & kMaxStart;
+    if (r & kApart) {
+        auto a = static_cast<std::uint32_t>(r & kApartIndex);
+        const bool owned = apart_[a].owned;
+        start = apart_[a].start;
+        std::string().swap(apart_[a].text);
+        freeApart_.push_back(a);
+        if (owned) return;
+    }
+    const std::size_t k = bufferOf(start);
+    if (k != 0 && --buffers_[k].refs == 0) std::string().swap(buffers_[k].bytes);
 }
 
 std::uint64_t TextStore::lineKey(std::size_t i) const {
     std::uint64_t r = rec(i);
-    if (!(r & kApart)) return r;
-    return kApart | (static_cast<std::uint64_t>(apart_[r & 0xffffffffu].serial) << 32) | (r & 0xffffffffu);
+    if (!(r & kApart)) return r & ~kLf;
+    return kApart | (static_cast<std::uint64_t>(apart_[r & kApartIndex].serial) << 32) | (r & kApartIndex);
 }
 
 void TextStore::setLine(std::size_t i, std::string text) {
     pristine_ = false;
     widest_ = std::max(widest_, cellWidth(text));
     std::uint64_t& r = rec(i);
-    std::uint32_t a;
-    if (r & kApart) {
-        a = static_cast<std::uint32_t>(r & 0xffffffffu);
+    const std::uint64_t old = r;
+    const bool ownedApart = (old & kApart) && apart_[old & kApartIndex].owned;
+    if (ownedApart) {
+        const auto a = static_cast<std::uint32_t>(old & kApartIndex);
         apart_[a].serial = ++serial_;
-    } else {
-        a = newApart();
-        r = kApart | a;
+        apart_[a].text = std::move(text);
+        return;
     }
-    apart_[a].text = std::move(text);
-    apart_[a].owned = true;
+    r = ownedRecord(std::move(text), (old & kLf) != 0);
+    release(old);
+}
+
+void TextStore::insertInto(std::size_t i, std::size_t at, std::string_view bytes) {
+    Apart& e = apart_[rec(i) & kApartIndex];
+    e.text.insert(at, bytes);
+    e.serial = ++serial_;
+    widest_ = std::max(widest_, e.text.size());
+    pristine_ = false;
+}
+
+void TextStore::setLfAfter(std::size_t i, bool lf) {
+    std::uint64_t& r = rec(i);
+    if (((r & kLf) != 0) == lf) return;
+    pristine_ = false;
+    lfCount_ = lf ? lfCount_ + 1 : lfCount_ - 1;
+    r ^= kLf;
 }
 
 void TextStore::moveGap(std::size_t pos) {
@@ -175,84 +238,170 @@ void TextStore::moveGap(std::size_t pos) {
 
 void TextStore::growGap(std::size_t need) {
     if (gapLength_ >= need) return;
+    const std::size_t after = count_ - gapStart_;
+    const std::size_t spare = recs_.capacity() - recs_.size();
+    if (spare >= need - gapLength_) {
+        // Within the room reserved at the load: the records after the gap move up in place, and
+        // the index is never held twice.
+        const std::size_t extra = std::min(spare, std::max(need - gapLength_, count_ / 16 + 64));
+        recs_.resize(recs_.size() + extra);
+        std::uint64_t* d = recs_.data();
+        std::memmove(d + gapStart_ + gapLength_ + extra, d + gapStart_ + gapLength_, after * sizeof *d);
+        gapLength_ += extra;
+        return;
+    }
     std::size_t extra = std::max(need, count_ / 16 + 64);
     std::vector<std::uint64_t> bigger(recs_.size() + extra);
     std::copy(recs_.begin(), recs_.begin() + static_cast<std::ptrdiff_t>(gapStart_), bigger.begin());
-    std::size_t after = count_ - gapStart_;
     std::copy(recs_.end() - static_cast<std::ptrdiff_t>(after), recs_.end(),
               bigger.end() - static_cast<std::ptrdiff_t>(after));
     recs_.swap(bigger);
     gapLength_ += extra;
 }
 
-void TextStore::replaceLines(std::size_t first, std::size_t count, const std::vector<std::string>& lines) {
+TextStore::LineBlock TextStore::makeLines(std::vector<std::string> lines, const std::vector<bool>& lf, bool noTabs) {
+    LineBlock b;
+    b.recs_.reserve(lines.size());
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const bool l = k < lf.size() && lf[k];
+        b.recs_.push_back(ownedRecord(std::move(lines[k]), l, noTabs));
+        b.lf_ += l;
+    }
+    return b;
+}
+
+TextStore::LineBlock TextStore::makeLinesFrom(std::string text, std::string_view prefix, std::string_view suffix,
+                                              bool lf, bool lastLf) {
+    // Offsets are never used twice, not even those of a pasted text freed since: a slice's record is its key.
+    const std::uint64_t base = std::max(nextBase_, buffers_.back().base + buffers_.back().all().size() + 1);
+    // The lines between the first and the last are slices: of the text itself, or of one buffer
+    // holding them TAB-expanded when the text has TABs (inserted lines are stored without them).
+    const bool tabs = containsByte(text.data(), text.size(), '\t');
+    std::string expanded;
+    if (tabs) expanded.reserve(text.size() + text.size() / 8);
+    const char* const end = text.data() + text.size();
+    auto breakAfter = [&](const char* q) { return q + 1 + (*q == '\r' && q + 1 != end && q[1] == '\n'); };
+    auto owned = [](std::string t) { return containsByte(t.data(), t.size(), '\t') ? expandTabs(t) : t; };
+    LineBlock b;
+    std::size_t refs = 0;
+    const char* p = text.data();
+    const char* q = findBreakByte(p, end);
+    if (q == end) {
+        b.recs_.push_back(ownedRecord(owned(std::string(prefix) + text + std::string(suffix)), lastLf));
+        b.lf_ = lastLf;
+        return b;
+    }
+    b.recs_.push_back(ownedRecord(owned(std::string(prefix) + std::string(p, q)), lf));
+    for (p = breakAfter(q); (q = findBreakByte(p, end)) != end; p = breakAfter(q)) {
+        std::string_view piece(p, static_cast<std::size_t>(q - p));
+        std::size_t at = static_cast<std::size_t>(p - text.data());
+        if (tabs) {
+            at = expanded.size();
+            appendExpanded(expanded, piece, at);
+        }
+        const std::size_t length = tabs ? expanded.size() - at : piece.size();
+        widest_ = std::max(widest_, length);
+        b.recs_.push_back(sliceRecord(base + at, length) | (lf ? kLf : 0));
+        ++refs;
+    }
+    b.recs_.push_back(ownedRecord(owned(std::string(p, end) + std::string(suffix)), lastLf));
+    b.lf_ = (b.recs_.size() - 1) * lf + lastLf;
+    std::string& bytes = tabs ? expanded : text;
+    nextBase_ = base + bytes.size() + 1;
+    if (refs) buffers_.push_back({std::move(bytes), {}, base, refs});
+    return b;
+}
+
+TextStore::LineBlock TextStore::exchange(std::size_t first, std::size_t count, LineBlock&& in) {
+    first = std::min(first, count_);
+    count = std::min(count, count_ - first);
+    LineBlock out;
+    if (first == 0 && count == count_ && count_ > 0) {
+        // The whole text: the index itself changes hands.
+        pristine_ = false;
+        moveGap(count_);
+        recs_.resize(count_);
+        out.recs_.swap(recs_);
+        out.lf_ = lfCount_;
+        recs_.swap(in.recs_);
+        count_ = gapStart_ = recs_.size();
+        gapLength_ = 0;
+        lfCount_ = in.lf_;
+        in.lf_ = 0;
+        return out;
+    }
+    // What needs memory comes first, so that running out of it changes nothing.
+    const std::size_t same = std::min(count, in.size());
+    out.recs_.reserve(count);
+    if (in.size() > same) growGap(in.size() - same);
     pristine_ = false;
-    count = std::min(count, count_ - std::min(first, count_));
-    // Lines that only change their text keep their records where they are: typing in the
-    // middle of a long text never moves the gap.
-    std::size_t same = std::min(count, lines.size());
-    for (std::size_t k = 0; k < same; ++k) setLine(first + k, lines[k]);
-    if (count == lines.size()) return;
-    std::size_t at = first + same;
-    moveGap(at);
+    // Lines that only change keep their records' places: typing in the middle of a long text
+    // never moves the gap.
+    for (std::size_t k = 0; k < same; ++k) out.recs_.push_back(std::exchange(rec(first + k), in.recs_[k]));
+    const std::size_t at = first + same;
     if (count > same) {
-        for (std::size_t k = same; k < count; ++k) release(recs_[gapStart_ + gapLength_ + (k - same)]);
+        moveGap(at);
+        const std::uint64_t* from = recs_.data() + gapStart_ + gapLength_;
+        out.recs_.insert(out.recs_.end(), from, from + (count - same));
         gapLength_ += count - same;
         count_ -= count - same;
-        return;
+    } else if (in.size() > same) {
+        const std::size_t add = in.size() - same;
+        moveGap(at);
+        std::copy(in.recs_.begin() + static_cast<std::ptrdiff_t>(same), in.recs_.end(),
+                  recs_.begin() + static_cast<std::ptrdiff_t>(gapStart_));
+        gapStart_ += add;
+        gapLength_ -= add;
+        count_ += add;
     }
-    std::size_t add = lines.size() - same;
-    growGap(add);
-    for (std::size_t k = 0; k < add; ++k) {
-        std::uint32_t a = newApart();
-        apart_[a].text = lines[same + k];
-        apart_[a].owned = true;
-        widest_ = std::max(widest_, cellWidth(lines[same + k]));
-        recs_[gapStart_++] = kApart | a;
-        --gapLength_;
-        ++count_;
-    }
+    for (std::uint64_t r : out.recs_) out.lf_ += (r & kLf) != 0;
+    lfCount_ = lfCount_ + in.lf_ - out.lf_;
+    in.recs_.clear();
+    in.lf_ = 0;
+    return out;
+}
+
+void TextStore::dropLines(LineBlock& block) {
+    for (std::uint64_t r : block.recs_) release(r);
+    block.recs_.clear();
+    block.lf_ = 0;
+}
+
+void TextStore::replaceLines(std::size_t first, std::size_t count, const std::vector<std::string>& lines,
+                             const std::vector<bool>& lf) {
+    LineBlock old = exchange(first, count, makeLines(lines, lf));
+    dropLines(old);
 }
 
 std::string TextStore::join() const {
-    if (pristine_) return buffer_;
-    std::size_t total = 2 * count_;
-    for (std::size_t i = 0; i < count_; ++i) total += line(i).size();
+    if (pristine_) return std::string(buffers_[0].all());
     std::string out;
-    out.resize(total);
+    out.resize(joinedSize());
     char* w = out.data();
-    for (std::size_t i = 0; i < count_; ++i) {
-        std::string_view l = line(i);
-        std::memcpy(w, l.data(), l.size());
-        w += l.size();
-        *w++ = '\r';
-        *w++ = '\n';
-    }
+    forEachChunk([&](std::string_view piece) {
+        std::memcpy(w, piece.data(), piece.size());
+        w += piece.size();
+    });
     return out;
 }
 
 std::size_t TextStore::joinedSize() const {
-    if (pristine_) return buffer_.size();
-    std::size_t total = 2 * count_;
-    for (std::size_t i = 0; i < count_; ++i) total += line(i).size();
+    if (pristine_) return buffers_[0].all().size();
+    std::size_t total = 2 * count_ - lfCount_;
+    auto add = [&](std::uint64_t r) { total += (r & kApart) ? text(r).size() : (r >> kStartBits) & kMaxLength; };
+    for (std::size_t i = 0; i < gapStart_; ++i) add(recs_[i]);
+    for (std::size_t i = gapStart_ + gapLength_; i < recs_.size(); ++i) add(recs_[i]);
     return total;
 }
 
 std::size_t TextStore::copyJoined(char* out, std::size_t max) const {
-    if (pristine_) {
-        const std::size_t n = std::min(max, buffer_.size());
-        std::memcpy(out, buffer_.data(), n);
-        return n;
-    }
     std::size_t done = 0;
-    for (std::size_t i = 0; i < count_ && done < max; ++i) {
-        std::string_view l = line(i);
-        const std::size_t n = std::min(max - done, l.size());
-        std::memcpy(out + done, l.data(), n);
+    // Stops handing out pieces' bytes once the buffer is full; the rest of the walk costs little.
+    forEachChunk([&](std::string_view piece) {
+        const std::size_t n = std::min(max - done, piece.size());
+        std::memcpy(out + done, piece.data(), n);
         done += n;
-        for (char c : {'\r', '\n'})
-            if (done < max) out[done++] = c;
-    }
+    });
     return done;
 }
 

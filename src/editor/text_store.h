@@ -3,121 +3,285 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/file_system.h"
+
+#include "runtime/byte_search.h"
 
 namespace vantrel::editor {
 
 constexpr int kTabWidth = 8;
 
-// Cuts a whole text into lines: a break is CR or CR LF, a lone LF stays in its line, a final
-// break starts no extra line, a NUL at a line start ends the text and a NUL inside a line ends
-// that line's content. Calls onLine(start, length) for each line, in order, offsets into text.
-// Returns true when the text is already in its canonical whole form: every break CR LF, the
-// last line followed by one, no NUL anywhere.
+// Cuts a whole text into the editor's lines, in one pass over its bytes. The text's own lines come
+// first: a break is CR or CR LF, a final break starts no extra line, a NUL at a line start ends the
+// text and a NUL inside a line ends that line's content. Each of those lines is then shown as
+// several editor lines, cut at every lone LF it holds. Calls onLine(start, length, lfAfter) for
+// each editor line, in order, offsets into text; lfAfter says that the line was cut at a lone LF
+// (every other line is followed by CR LF when the text is joined again). Returns true when the
+// text is already in its joined form: every break of its own lines CR LF, the last line followed
+// by one, no NUL anywhere.
 template <class OnLine>
 bool cutIntoLines(const char* text, std::size_t size, OnLine&& onLine) {
+    const char* const end = text + size;
     bool canonical = true;
-    std::size_t p = 0;
-    const void* z = std::memchr(text, 0, size);
-    std::size_t nul = z ? static_cast<std::size_t>(static_cast<const char*>(z) - text) : size;
-    while (p < size) {
-        if (p == nul) return false;
-        const void* c = std::memchr(text + p, '\r', size - p);
-        std::size_t cr = c ? static_cast<std::size_t>(static_cast<const char*>(c) - text) : size;
-        std::size_t end = cr;
-        if (nul < cr) {
-            end = nul;
-            canonical = false;
+    const char* lineStart = text;  // of the editor line being cut
+    const char* ownStart = text;   // of the text's own line that holds it
+    const char* p = text;
+    for (;;) {
+        const char* q = findLineByte(p, end);
+        if (q == end) break;
+        if (*q == '\n') {
+            onLine(static_cast<std::size_t>(lineStart - text), static_cast<std::size_t>(q - lineStart), true);
+            lineStart = p = q + 1;
+            continue;
         }
-        onLine(p, end - p);
-        if (cr == size) return false;  // the last line has no break
-        p = cr + 1;
-        if (p < size && text[p] == '\n')
+        if (*q == '\0') {
+            canonical = false;
+            if (q == ownStart) return false;  // a NUL at a line start ends the text
+            // The rest of the line up to its break is dropped, lone LFs and all.
+            onLine(static_cast<std::size_t>(lineStart - text), static_cast<std::size_t>(q - lineStart), false);
+            q = findByte(q, end, '\r');
+            if (q == end) return false;
+        } else {
+            onLine(static_cast<std::size_t>(lineStart - text), static_cast<std::size_t>(q - lineStart), false);
+        }
+        p = q + 1;
+        if (p < end && *p == '\n')
             ++p;
         else
             canonical = false;
-        if (nul < p) {
-            const void* n2 = std::memchr(text + p, 0, size - p);
-            nul = n2 ? static_cast<std::size_t>(static_cast<const char*>(n2) - text) : size;
-        }
+        lineStart = ownStart = p;
+    }
+    // The last line has no break of its own (or the text ended in a lone LF: one empty line more).
+    if (lineStart != end || lineStart != ownStart) {
+        onLine(static_cast<std::size_t>(lineStart - text), static_cast<std::size_t>(end - lineStart), false);
+        canonical = false;
     }
     return canonical;
 }
 
-// The same rule for a small text, as strings.
+// The text's own lines by the whole-text rule alone (lone LFs stay inside their lines), as strings.
 std::vector<std::string> textToLines(std::string_view text);
 // Each line followed by CR LF; no lines give the empty string.
 std::string linesToText(const std::vector<std::string>& lines);
 
-// TABs shown as blanks up to the next multiple of 8 columns.
+// TABs shown as blanks up to the next multiple of 8 columns (counted from the line's start).
 std::string expandTabs(std::string_view line);
+// Appends line TAB-expanded, its columns counted from byte `start` of out.
+void appendExpanded(std::string& out, std::string_view line, std::size_t start);
 // The width in cells of a line, and the cell at which its byte b starts.
 std::size_t cellWidth(std::string_view line);
 std::size_t cellOfByte(std::string_view line, std::size_t byte);
 // The byte that covers cell col (a TAB covers several cells); line.size() beyond the end.
 std::size_t byteOfCell(std::string_view line, std::size_t col);
 
-// Invariant: line i is either a slice of buffer_ (untouched since the load, TABs kept) or an
-// owned string kept apart (written by an edit). The index is a gap buffer of 8-byte records, so
-// an edit in the middle of a million lines moves no records once the gap is there.
+// Invariant: line i is either a slice of one of the store's buffers (the loaded bytes, untouched
+// since the load with their TABs, or a large pasted text) or an owned string kept apart (written
+// by an edit), and carries the kind of break that follows it in the joined text: a lone LF, or
+// CR LF. The index is a gap buffer of 8-byte records, so an edit in the middle of a million lines
+// moves no records once the gap is there. Lines taken out for the undo history keep their
+// records, so taking them and putting them back copies no text.
 class TextStore {
 public:
+    // Lines out of the store, each with its break, for a later put back: their bytes stay where
+    // they are. Every block goes back through exchange() or dropLines().
+    class LineBlock {
+    public:
+        std::size_t size() const { return recs_.size(); }
+        bool empty() const { return recs_.empty(); }
+
+    private:
+        friend class TextStore;
+        std::vector<std::uint64_t> recs_;
+        std::size_t lf_ = 0;  // records followed by a lone LF
+    };
+
     // Replaces all lines by the lines of bytes, without copying them.
     void load(std::string bytes);
+    // The same for a file as it was read: the store keeps its buffer, nothing is copied.
+    void load(platform::ByteBuffer bytes);
     void clear();
 
     std::size_t lineCount() const { return count_; }
-    std::string_view line(std::size_t i) const;
+    std::string_view line(std::size_t i) const { return text(rec(i)); }
+    // True when line i is followed by a lone LF in the joined text (else by CR LF).
+    bool lfAfter(std::size_t i) const { return (rec(i) & kLf) != 0; }
+    // True when some line is followed by a lone LF: breaks the user adds are then lone LFs too.
+    bool usesLf() const { return lfCount_ > 0; }
     // Identity of a line's stored content, for caches: changes whenever the line's text does.
     std::uint64_t lineKey(std::size_t i) const;
     // True when line i is a slice of the loaded bytes (never edited).
-    bool isLoaded(std::size_t i) const { return (rec(i) & kApart) == 0; }
+    bool isLoaded(std::size_t i) const;
 
-    // Replaces lines [first, first + count) by the given lines (stored as given, owned).
-    void replaceLines(std::size_t first, std::size_t count, const std::vector<std::string>& lines);
+    // New lines, owned: line k followed by a lone LF when lf[k]; noTabs when none holds a TAB.
+    LineBlock makeLines(std::vector<std::string> lines, const std::vector<bool>& lf, bool noTabs = false);
+    // New lines from a whole text that becomes a buffer of the store, cut at CR, CR LF and LF: the
+    // first piece comes after `prefix`, the last before `suffix`; pieces with TABs are stored
+    // TAB-expanded, the others as slices of the text. Every break but the last is a lone LF when
+    // lf, the last one a lone LF when lastLf.
+    LineBlock makeLinesFrom(std::string text, std::string_view prefix, std::string_view suffix, bool lf, bool lastLf);
+    // Puts the block's lines in place of lines [first, first + count) and returns those. When it
+    // cannot get memory (std::bad_alloc) the store and the block are as they were.
+    LineBlock exchange(std::size_t first, std::size_t count, LineBlock&& in);
+    // Frees what only the block refers to.
+    void dropLines(LineBlock& block);
+    std::string_view blockLine(const LineBlock& b, std::size_t k) const { return text(b.recs_[k]); }
+
+    // Replaces lines [first, first + count) by the given lines (stored as given, owned); line k
+    // is followed by a lone LF when lf[k] (lf empty: every one by CR LF).
+    void replaceLines(std::size_t first, std::size_t count, const std::vector<std::string>& lines,
+                      const std::vector<bool>& lf = {});
+    // Rewrites one line's text in place; its break stays.
     void setLine(std::size_t i, std::string text);
+    // True when line i is an owned text; insertInto then puts bytes into it where it stands,
+    // without a copy of the rest of the line (typing into a long line).
+    bool isOwned(std::size_t i) const { return (rec(i) & kApart) && apart_[rec(i) & kApartIndex].owned; }
+    void insertInto(std::size_t i, std::size_t at, std::string_view bytes);
+    void setLfAfter(std::size_t i, bool lf);
 
-    // Each line followed by CR LF, in one pass into a presized string.
+    // Each line followed by its break, in one pass into a presized string.
     std::string join() const;
     // The size of join() and its first bytes, without building it: outside readers of a huge text
     // ask for its length and a part of it.
     std::size_t joinedSize() const;
     std::size_t copyJoined(char* out, std::size_t max) const;
+    // Calls f(std::string_view) with consecutive pieces whose concatenation is exactly join():
+    // untouched runs of lines come as one slice of a buffer, breaks included.
+    template <class F>
+    void forEachChunk(F&& f) const;
     // The width in cells of the longest line (in bytes) seen since the load; it never shrinks
     // on deletion, and a shorter line with many TABs may be wider. Good enough for a scroll range.
     std::size_t widestLine() const { return widest_; }
 
 private:
     static constexpr std::uint64_t kApart = 1ull << 63;
+    static constexpr std::uint64_t kLf = 1ull << 62;
     static constexpr int kStartBits = 40;
     static constexpr std::uint64_t kMaxStart = (1ull << kStartBits) - 1;
-    static constexpr std::uint64_t kMaxLength = (1ull << 23) - 1;
+    static constexpr std::uint64_t kMaxLength = (1ull << 22) - 1;
+    static constexpr std::uint64_t kApartIndex = 0xffffffffu;
 
+    // A slice's start is an offset into all buffers one after the other: buffer k begins at base.
+    struct Buffer {
+        std::string bytes;          // a pasted text, or a text loaded from a string
+        platform::ByteBuffer read;  // the loaded file as it was read, when it came so
+        std::string_view all() const { return read.empty() ? std::string_view(bytes) : read.view(); }
+        std::uint64_t base = 0;
+        std::size_t refs = 0;  // records (in the store or in blocks) that refer to it; the loaded one is kept anyway
+    };
     struct Apart {
-        std::string text;           // the owned text when owned
-        std::uint64_t start = 0, length = 0;  // a slice of the buffer when not owned
+        std::string text;                     // the owned text when owned
+        std::uint64_t start = 0, length = 0;  // a slice when not owned
         bool owned = false;
         std::uint32_t serial = 0;
     };
+    struct Slice {
+        const char* data;
+        std::size_t size;
+        const char* bufferEnd;
+    };
 
+    std::string_view text(std::uint64_t r) const;
+    // The slice record r stands for, or none when it is an owned text.
+    bool slice(std::uint64_t r, Slice& out) const;
+    std::size_t bufferOf(std::uint64_t start) const;
+    std::size_t bufferAfterFirst(std::uint64_t start) const;
     std::uint64_t rec(std::size_t i) const { return recs_[i < gapStart_ ? i : i + gapLength_]; }
     std::uint64_t& rec(std::size_t i) { return recs_[i < gapStart_ ? i : i + gapLength_]; }
     std::uint64_t sliceRecord(std::uint64_t start, std::uint64_t length);
+    std::uint64_t ownedRecord(std::string text, bool lf, bool noTabs = false);
+    void indexLoaded();  // cuts the loaded buffer into lines
     std::uint32_t newApart();
     void release(std::uint64_t r);
     void moveGap(std::size_t pos);
     void growGap(std::size_t need);
 
-    std::string buffer_;
+    std::vector<Buffer> buffers_ = std::vector<Buffer>(1);  // buffer 0 is the loaded one
     std::vector<std::uint64_t> recs_;
     std::size_t count_ = 0, gapStart_ = 0, gapLength_ = 0;
+    std::size_t lfCount_ = 0;  // lines followed by a lone LF
+    std::uint64_t nextBase_ = 0;  // where the next pasted text's offsets begin
     std::vector<Apart> apart_;
     std::vector<std::uint32_t> freeApart_;
     std::uint32_t serial_ = 0;
     bool pristine_ = true;  // no edit since a load whose bytes were canonical
     std::size_t widest_ = 0;
 };
+
+inline bool TextStore::slice(std::uint64_t r, Slice& out) const {
+    std::uint64_t start, length;
+    if (r & kApart) {
+        const Apart& e = apart_[r & kApartIndex];
+        if (e.owned) return false;
+        start = e.start;
+        length = e.length;
+    } else {
+        start = r & kMaxStart;
+        length = (r >> kStartBits) & kMaxLength;
+    }
+    const Buffer& b = buffers_[bufferOf(start)];
+    out.data = b.all().data() + (start - b.base);
+    out.size = length;
+    out.bufferEnd = b.all().data() + b.all().size();
+    return true;
+}
+
+inline std::size_t TextStore::bufferOf(std::uint64_t start) const {
+    if (buffers_.size() == 1 || start < buffers_[1].base) return 0;
+    return bufferAfterFirst(start);
+}
+
+template <class F>
+void TextStore::forEachChunk(F&& f) const {
+    if (pristine_) {
+        if (!buffers_[0].all().empty()) f(buffers_[0].all());
+        return;
+    }
+    static constexpr char kCrLf[] = "\r\n";
+    // A run of slices, each followed in its buffer by its own break and the next one right after
+    // it, goes out as one piece; anything else ends the run.
+    const char *runStart = nullptr, *runEnd = nullptr, *runLimit = nullptr;
+    auto flush = [&] {
+        if (runEnd != runStart) f(std::string_view(runStart, static_cast<std::size_t>(runEnd - runStart)));
+        runStart = runEnd = nullptr;
+    };
+    auto visit = [&](std::uint64_t r) {
+        const bool lf = (r & kLf) != 0;
+        const std::string_view brk = lf ? std::string_view(kCrLf + 1, 1) : std::string_view(kCrLf, 2);
+        Slice s{};
+        if (!(r & kApart) && buffers_.size() == 1) {  // the common case: a slice of the loaded bytes
+            s.data = buffers_[0].all().data() + (r & kMaxStart);
+            s.size = (r >> kStartBits) & kMaxLength;
+            s.bufferEnd = buffers_[0].all().data() + buffers_[0].all().size();
+        } else if (!slice(r, s)) {
+            flush();
+            std::string_view t = text(r);
+            if (!t.empty()) f(t);
+            f(brk);
+            return;
+        }
+        if (s.data != runEnd || s.bufferEnd != runLimit) {
+            flush();
+            runStart = s.data;
+            runLimit = s.bufferEnd;
+        }
+        runEnd = s.data + s.size;
+        const bool there = lf ? runLimit - runEnd >= 1 && runEnd[0] == '\n'
+                              : runLimit - runEnd >= 2 && runEnd[0] == '\r' && runEnd[1] == '\n';
+        if (there) {
+            runEnd += brk.size();
+        } else {
+            flush();
+            f(brk);
+        }
+    };
+    for (std::size_t i = 0; i < gapStart_; ++i) visit(recs_[i]);
+    for (std::size_t i = gapStart_ + gapLength_; i < recs_.size(); ++i) visit(recs_[i]);
+    flush();
+}
 
 }  // namespace vantrel::editor

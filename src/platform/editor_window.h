@@ -65,11 +65,23 @@ public:
     virtual void focusChanged(bool focused) = 0;
     virtual void resized() = 0;  // the visible cells changed
     virtual void completionChosen(int index) = 0;
+    // Time with nothing else to do, asked for by EditorWindow::requestIdle: the editor does a
+    // little of its background work and returns true while it has more.
+    virtual bool idle() = 0;
     // The whole text as outside readers get it (WM_GETTEXTLENGTH, WM_GETTEXT): each line followed
     // by CR LF. copyText fills a buffer of `capacity` bytes as those messages do: at most
     // capacity - 1 bytes of the text and a closing NUL; it returns the bytes of text copied.
     virtual std::size_t textLength() const = 0;
     virtual std::size_t copyText(char* out, std::size_t capacity) const = 0;
+    // The editor's lines as an edit control gives them to outside readers (EM_GETLINECOUNT,
+    // EM_LINEINDEX, EM_LINEFROMCHAR, EM_LINELENGTH, EM_GETLINE). A character index counts bytes of
+    // the whole text above; SIZE_MAX as a line or index stands for the caret's line.
+    virtual std::size_t lineCount() const = 0;                      // at least 1, as an edit control
+    virtual std::size_t lineIndex(std::size_t line) const = 0;      // SIZE_MAX beyond the lines
+    virtual std::size_t lineOfChar(std::size_t index) const = 0;    // the last line beyond the text
+    virtual std::size_t lineLength(std::size_t line) const = 0;     // bytes, without its break
+    // Copies at most capacity bytes of the line's stored text, with no closing NUL; returns them.
+    virtual std::size_t copyLine(std::size_t line, char* out, std::size_t capacity) const = 0;
 };
 
 // The editor's own window.
@@ -86,6 +98,9 @@ public:
     // The completion pop-up below the given cell; the window reports a choice by mouse.
     virtual void showCompletion(const std::vector<std::string>& items, int selected, int col, int row) = 0;
     virtual void hideCompletion() = 0;
+    // Asks for calls of EditorWindowClient::idle when the window has nothing else to do, until
+    // one returns false.
+    virtual void requestIdle() = 0;
     // Each byte in lower case by the user's locale (rule matching ignores letter case that way).
     virtual std::array<unsigned char, 256> lowerCaseTable() const = 0;
 };

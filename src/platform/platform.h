@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
+
 namespace vantrel::platform {
 
 // Windows colour values: 0x00BBGGRR, or a system colour index with the top bit set.
@@ -38,7 +40,7 @@ struct Rect {
 };
 
 // The settings every visual element applies once when its window is created.
-struct ControlSpec {
+struct ControlSettings {
     Rect rect;             // relative to the parent's client area (the screen for the main window)
     std::uint32_t color = kColorBtnFace;
     TFontRec font;
@@ -53,7 +55,7 @@ public:
     virtual ~EditBox() = default;
     virtual std::string text() const = 0;
     virtual void setText(const std::string& text) = 0;
-    virtual int caretIndex() const = 0;
+    virtual int caretIndex() const = 0;          // the caret's end of the selection
     virtual void setCaretIndex(int index) = 0;  // clamped to the text by the control
     std::function<void()> onChange;              // every change: typed, pasted, undone or set
 };
@@ -80,8 +82,8 @@ public:
     std::function<bool()> onCloseRequest;
 };
 
-struct MainWindowSpec {
-    ControlSpec control;
+struct MainWindowSettings {
+    ControlSettings control;
     std::string iconResource;  // "ASMA"
 };
 
@@ -100,32 +102,21 @@ struct FileDialogRequest {
 };
 
 // OPENFILENAME flags, with their Windows values.
-constexpr std::uint32_t OFN_OVERWRITEPROMPT = 0x2;
-constexpr std::uint32_t OFN_HIDEREADONLY = 0x4;
-constexpr std::uint32_t OFN_NOVALIDATE = 0x100;
-constexpr std::uint32_t OFN_ALLOWMULTISELECT = 0x200;
-constexpr std::uint32_t OFN_PATHMUSTEXIST = 0x800;
-constexpr std::uint32_t OFN_FILEMUSTEXIST = 0x1000;
-constexpr std::uint32_t OFN_EXPLORER = 0x80000;
-constexpr std::uint32_t OFN_LONGNAMES = 0x200000;
-constexpr std::uint32_t OFN_ENABLESIZING = 0x800000;
+constexpr std::uint32_t kOfnOverwritePrompt = 0x2;
+constexpr std::uint32_t kOfnHideReadOnly = 0x4;
+constexpr std::uint32_t kOfnNoValidate = 0x100;
+constexpr std::uint32_t kOfnAllowMultiSelect = 0x200;
+constexpr std::uint32_t kOfnPathMustExist = 0x800;
+constexpr std::uint32_t kOfnFileMustExist = 0x1000;
+constexpr std::uint32_t kOfnExplorer = 0x80000;
+constexpr std::uint32_t kOfnLongNames = 0x200000;
+constexpr std::uint32_t kOfnEnableSizing = 0x800000;
 
-struct FileReadResult {
-    enum class Status { Ok, NotAFile, Failed, TooLarge } status = Status::NotAFile;
-    std::string bytes;        // the whole content when Ok
-    std::string reason;       // the system's reason when Failed
-    std::uint64_t size = 0;   // the file's size when TooLarge
-};
-
-struct FileWriteResult {
-    bool ok = false;
-    std::string reason;  // the system's reason when not ok
-};
-
-// A program to start without waiting: programName is looked up only in the system's own
-// folders; commandLine is what the started program receives.
+// A program to start without waiting: programPath is the program file (found by the caller from
+// programName); commandLine is what the started program receives.
 struct ProgramStart {
     std::string programName;
+    std::string programPath;
     std::string commandLine;
     int show = 1;               // SW_SHOWNORMAL
     std::string workingFolder;  // empty: inherit the current folder
@@ -145,10 +136,10 @@ public:
     // A message box owned by the main window telling the user that something failed.
     virtual void errorBox(const std::string& caption, const std::string& text) = 0;
 
-    virtual std::unique_ptr<MainWindow> createMainWindow(const MainWindowSpec& spec) = 0;
-    virtual std::unique_ptr<EditBox> createEditBox(MainWindow& parent, const ControlSpec& spec) = 0;
-    virtual std::unique_ptr<PushButton> createPushButton(MainWindow& parent, const ControlSpec& spec) = 0;
-    virtual std::unique_ptr<EditorWindow> createEditorWindow(MainWindow& parent, const ControlSpec& spec,
+    virtual std::unique_ptr<MainWindow> createMainWindow(const MainWindowSettings& settings) = 0;
+    virtual std::unique_ptr<EditBox> createEditBox(MainWindow& parent, const ControlSettings& settings) = 0;
+    virtual std::unique_ptr<PushButton> createPushButton(MainWindow& parent, const ControlSettings& settings) = 0;
+    virtual std::unique_ptr<EditorWindow> createEditorWindow(MainWindow& parent, const ControlSettings& settings,
                                                              EditorWindowClient& client) = 0;
     virtual void runMessageLoop() = 0;
 
@@ -156,21 +147,19 @@ public:
     virtual bool runFileDialog(FileDialogRequest& request) = 0;
 
     // The clipboard, call by call.
-    virtual bool clipboardOpen() = 0;  // with no owner window
+    virtual bool clipboardOpen(void* owner) = 0;  // owner: one of our windows, which owns it after emptying
     virtual void clipboardEmpty() = 0;
-    virtual bool clipboardSetText(const std::string& text) = 0;  // one CF_TEXT block, zero-terminated
+    // One movable CF_TEXT block, zero-terminated.
+    virtual bool clipboardSetText(const std::string& text) = 0;
     virtual void clipboardClose() = 0;
     virtual std::string clipboardText() = 0;  // CF_TEXT up to its zero, or empty
 
-    // WinExec-style result: above 31 means started.
+    // WinExec-style result: above 31 means started; a programPath that is no program gives 2.
     virtual int startProgram(const ProgramStart& start) = 0;
     virtual std::string startFolder() = 0;  // the current folder when the program started
 
-    // The whole content of an existing file; a file larger than maxBytes is not read at all.
-    virtual FileReadResult readFile(const std::string& path, std::uint64_t maxBytes) = 0;
-    // Writes bytes to a new file beside path, flushes it and puts it in path's place in one
-    // step; on failure path is left as it was and the new file is removed.
-    virtual FileWriteResult replaceFileContents(const std::string& path, const std::string& bytes) = 0;
+    // The file primitives.
+    virtual FileSystem& fileSystem() = 0;
 };
 
 }  // namespace vantrel::platform

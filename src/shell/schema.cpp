@@ -3,11 +3,14 @@
 
 #include <utility>
 
+#include "runtime/out_of_memory.h"
+#include "workflow/file_policy.h"
+
 namespace vantrel {
 
 namespace {
 
-using platform::ControlSpec;
+using platform::ControlSettings;
 using platform::Rect;
 using platform::TFontRec;
 
@@ -22,8 +25,8 @@ TFontRec sansSerif(bool bold = false, std::uint32_t color = 0) {
     return f;
 }
 
-ControlSpec control(int id, Rect rect, std::string text, std::uint32_t color, TFontRec font, bool sunken) {
-    ControlSpec s;
+ControlSettings control(int id, Rect rect, std::string text, std::uint32_t color, TFontRec font, bool sunken) {
+    ControlSettings s;
     s.controlId = id;
     s.rect = rect;
     s.text = std::move(text);
@@ -33,7 +36,7 @@ ControlSpec control(int id, Rect rect, std::string text, std::uint32_t color, TF
     return s;
 }
 
-ControlSpec button(int id, Rect rect, std::string caption, TFontRec font = sansSerif()) {
+ControlSettings button(int id, Rect rect, std::string caption, TFontRec font = sansSerif()) {
     return control(id, rect, std::move(caption), platform::kColorBtnFace, std::move(font), false);
 }
 
@@ -54,6 +57,43 @@ ValueGetter from(T* source, TData (T::*get)(std::uint16_t)) {
 }
 
 }  // namespace
+
+editor::EditorSettings definitionMemoSettings() {
+    editor::EditorSettings s;
+    s.rules = "Base.rte=Blue=U";
+    s.highlight = true;
+    s.matchMode = 0;
+    s.match = {0, 0};  // "Courier New" 8, regular, black: only its colour and style count
+    s.readOnly = false;
+    s.overwrite = false;
+    s.autoIndent = true;
+    s.completion = true;
+    s.completionMinPrefix = 2;
+    s.rightMargin = true;
+    s.marginColumn = 80;
+    s.marginColor = 0xFF0000;
+    s.focusOnTextChange = true;
+    return s;
+}
+
+void setDefinitionMemoProperties(THIhilightMemo& memo, platform::Platform& platform) {
+    memo.settings = definitionMemoSettings();
+    memo.defaultFileName = "";
+    memo.messageCaption = kCaption;
+    memo.readFile = [&platform](const std::string& path, std::uint64_t maxBytes) {
+        return files::readWholeFile(platform.fileSystem(), path, maxBytes);
+    };
+}
+
+WorkPoint TClassMainForm_160FAB8::withMemory(WorkPoint road, const char* what) {
+    return [this, road = std::move(road), what](TData& v, std::uint16_t i) {
+        try {
+            road(v, i);
+        } catch (const std::bad_alloc&) {
+            tellOutOfMemory(platform_, kCaption, {what});
+        }
+    };
+}
 
 template <class T, class... Args>
 T* TClassMainForm_160FAB8::add(Args&&... args) {
@@ -78,8 +118,9 @@ TClassMainForm_160FAB8::~TClassMainForm_160FAB8() {
     instance_ = nullptr;
 }
 
+// One statement per element, in creation order, with every property it gets: the length is the element list's.
 void TClassMainForm_160FAB8::createElements() {
-    platform::MainWindowSpec mainSpec;
+    platform::MainWindowSettings mainSpec;
     mainSpec.control = control(0, {0, 0, 496, 603}, kCaption, platform::kColorBtnFace, sansSerif(), false);
     mainSpec.iconResource = "ASMA";
     MainForm = add<THIMainForm>("MainForm", platform_, mainSpec);
@@ -88,11 +129,12 @@ void TClassMainForm_160FAB8::createElements() {
     TFontRec courier;
     courier.face = "Courier New";
     courier.size = 8;
-    ControlSpec memo = control(kIdDefinitionMemo,
+    ControlSettings memo = control(kIdDefinitionMemo,
                                alignedRect(platform::Align::Bottom, {0, 114, 488, 455}, parent.clientWidth(),
                                            parent.clientHeight()),
                                "", platform::kColorWindow, courier, true);
     DefinitionMemo = add<THIhilightMemo>("DefinitionMemo", platform_, parent, memo);
+    setDefinitionMemoProperties(*DefinitionMemo, platform_);
     DefinitionMemo->create();
 
     SourceFolderEdit = add<THIEdit>("SourceFolderEdit", platform_, parent,
@@ -115,7 +157,8 @@ void TClassMainForm_160FAB8::createElements() {
                                      button(kIdOpenIndexButton, {250, 10, 55, 50}, "*Device*"), TData::none());
     PushButton = add<THIButton>("PushButton", platform_, parent, button(kIdPushButton, {440, 90, 45, 20}, "Push"),
                                 TData::none());
-    OpenDialog = add<THIODialog>("OpenDialog", platform_, &parent, FileDialogSettings{"Open Dialog", "All", ".", "nul"});
+    OpenDialog = add<THIODialog>("OpenDialog", platform_, &parent,
+                                 FileDialogSettings{"Open Dialog", "All", ".", "nul", kCaption}, true, true);
     DevicesButton = add<THIButton>("DevicesButton", platform_, parent,
                                    button(kIdDevicesButton, {425, 10, 55, 50}, "Devices"),
                                    TData::str("Base.rte/Devices/"));
@@ -129,14 +172,16 @@ void TClassMainForm_160FAB8::createElements() {
     DevicesFormat = add<THIFormatStr>("DevicesFormat", "%1%2", 2);
     FolderReplace = add<THIReplace>("FolderReplace", "", "");
     DefinitionList = add<THIStrList>("DefinitionList", platform_);
+    DefinitionList->caption = kCaption;
     SaveHub = add<THIHub>("SaveHub", 2);
-    SaveDialog = add<THISDialog>("SaveDialog", platform_, &parent, FileDialogSettings{"Save Dialog", "All", ".", "nul"});
+    SaveDialog = add<THISDialog>("SaveDialog", platform_, &parent,
+                                 FileDialogSettings{"Save Dialog", "All", ".", "nul", kCaption});
     FileNamePart = add<THIFilePartElm>("FileNamePart");
     GoHub = add<THIHub>("GoHub", 2);
     FileNameVar = add<THIGlobalVar>("FileNameVar", "namen");
     FileNameVar->setValue(TData::str(""));
     IncludeFormat = add<THIFormatStr>("IncludeFormat", "IncludeFile = %1", 1);
-    ClipboardPort = add<THIClipboard>("ClipboardPort", platform_);
+    ClipboardPort = add<THIClipboard>("ClipboardPort", platform_, &parent);
     IncludePathFormat = add<THIFormatStr>("IncludePathFormat", "%1%2", 2);
     IndexLauncher = add<THIWinExec>("IndexLauncher", platform_, "notepad.exe", ".\\Base.rte\\Devices.ini", 1);
     IncludeHub = add<THIHub>("IncludeHub", 2);
@@ -167,7 +212,9 @@ void TClassMainForm_160FAB8::setLinks() {
     SlashReplace->onResult.connect(to(TargetFolderEdit, &THIEdit::doTextQuiet), 1);
 
     // Rewriting and saving.
-    GoButton->onClick.connect(to<THIHub>(GoHub, &THIHub::fanOut));
+    // Memory running out anywhere on this road ends the press, not the program: what the press
+    // built is unwound and the user is told. The save tells of its own failures itself.
+    GoButton->onClick.connect(withMemory(to<THIHub>(GoHub, &THIHub::fanOut), "rewrite the text."));
     GoHub->out[0].connect(to(FolderReplace, &THIReplace::doReplace));
     FolderReplace->text.connect(from(DefinitionMemo, &THIhilightMemo::text));
     FolderReplace->search.connect(from(SourceFolderEdit, &THIEdit::text));

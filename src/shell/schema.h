@@ -7,12 +7,14 @@
 
 #include "editor/hilight_memo.h"
 #include "platform/platform.h"
-#include "shell/link.h"
+#include "runtime/link.h"
+#include "shell/control_ids.h"
 #include "shell/visual.h"
 #include "workflow/clipboard.h"
 #include "workflow/file_dialog.h"
 #include "workflow/file_part.h"
 #include "workflow/format_str.h"
+#include "workflow/hub.h"
 #include "workflow/global_var.h"
 #include "workflow/multi_str_data.h"
 #include "workflow/replace.h"
@@ -21,20 +23,9 @@
 
 namespace vantrel {
 
-// Control ids of the visual elements, in creation order (never IDOK or IDCANCEL).
-enum ControlId : int {
-    kIdDefinitionMemo = 101,
-    kIdSourceFolderEdit,
-    kIdTargetFolderEdit,
-    kIdLoadButton,
-    kIdClearButton,
-    kIdGoButton,
-    kIdIncludeLineButton,
-    kIdOpenIndexButton,
-    kIdPushButton,
-    kIdDevicesButton = 110,
-    kIdActorsButton,
-};
+// The properties the schema gives the editor element (its tests build editors with them too).
+editor::EditorSettings definitionMemoSettings();
+void setDefinitionMemoProperties(THIhilightMemo& memo, platform::Platform& platform);
 
 class TClassMainForm_160FAB8 {
 public:
@@ -84,6 +75,8 @@ private:
     T* add(Args&&... args);
     void createElements();
     void setLinks();
+    // The road behind a button, with memory running out inside it told as "Not enough memory to <what>".
+    WorkPoint withMemory(WorkPoint road, const char* what);
 
     static inline TClassMainForm_160FAB8* instance_ = nullptr;
     platform::Platform& platform_;

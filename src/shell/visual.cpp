@@ -15,8 +15,8 @@ platform::Rect alignedRect(platform::Align align, const platform::Rect& d, int c
     }
 }
 
-THIMainForm::THIMainForm(std::string name, platform::Platform& platform, const platform::MainWindowSpec& spec)
-    : Element(std::move(name)), window_(platform.createMainWindow(spec)) {
+THIMainForm::THIMainForm(std::string name, platform::Platform& platform, const platform::MainWindowSettings& settings)
+    : Element(std::move(name)), window_(platform.createMainWindow(settings)) {
     window_->onCloseRequest = [this] { return closeRequested(); };
     startList_.push_back([this] {
         onCreate.fire();
@@ -41,9 +41,9 @@ bool THIMainForm::closeRequested() {
 }
 
 THIEdit::THIEdit(std::string name, platform::Platform& platform, platform::MainWindow& parent,
-                 const platform::ControlSpec& spec)
+                 const platform::ControlSettings& settings)
     : Element(std::move(name)) {
-    platform::ControlSpec created = spec;
+    platform::ControlSettings created = settings;
     std::string initial = created.text;
     created.text.clear();
     control_ = platform.createEditBox(parent, created);
@@ -72,8 +72,8 @@ void THIEdit::doTextQuiet(TData& v, std::uint16_t index) {
 TData THIEdit::text(std::uint16_t) const { return TData::str(control_->text()); }
 
 THIButton::THIButton(std::string name, platform::Platform& platform, platform::MainWindow& parent,
-                     const platform::ControlSpec& spec, TData clickValue)
-    : Element(std::move(name)), control_(platform.createPushButton(parent, spec)), clickValue_(std::move(clickValue)) {
+                     const platform::ControlSettings& settings, TData clickValue)
+    : Element(std::move(name)), control_(platform.createPushButton(parent, settings)), clickValue_(std::move(clickValue)) {
     control_->onClick = [this] { onClick.fire(clickValue_); };
 }
 

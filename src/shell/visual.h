@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "shell/link.h"
+#include "runtime/link.h"
 
 namespace vantrel {
 
@@ -20,7 +20,7 @@ platform::Rect alignedRect(platform::Align align, const platform::Rect& designed
 // The main window: caption, frame, start list, close handling.
 class THIMainForm : public Element {
 public:
-    THIMainForm(std::string name, platform::Platform& platform, const platform::MainWindowSpec& spec);
+    THIMainForm(std::string name, platform::Platform& platform, const platform::MainWindowSettings& settings);
 
     // Makes the taskbar entry visible, makes the link runtime live and runs the start list.
     void start();
@@ -43,7 +43,7 @@ private:
 class THIEdit : public Element {
 public:
     THIEdit(std::string name, platform::Platform& platform, platform::MainWindow& parent,
-            const platform::ControlSpec& spec);
+            const platform::ControlSettings& settings);
 
     void doText(TData& v, std::uint16_t index);       // set-text
     void doTextQuiet(TData& v, std::uint16_t index);  // quiet set-text
@@ -66,7 +66,7 @@ private:
 class THIButton : public Element {
 public:
     THIButton(std::string name, platform::Platform& platform, platform::MainWindow& parent,
-              const platform::ControlSpec& spec, TData clickValue);
+              const platform::ControlSettings& settings, TData clickValue);
 
     Event onClick;
 

@@ -5,13 +5,15 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "shell/link.h"
+#include "runtime/link.h"
 
 namespace vantrel {
 
 class THIClipboard : public Element {
 public:
-    THIClipboard(std::string name, platform::Platform& platform) : Element(std::move(name)), platform_(platform) {}
+    // owner: the window that owns the clipboard after the text is put there (the main window).
+    THIClipboard(std::string name, platform::Platform& platform, platform::MainWindow* owner)
+        : Element(std::move(name)), platform_(platform), owner_(owner) {}
 
     // Replaces the clipboard's whole content with the text; an empty text leaves it empty,
     // and a clipboard held by another program is left untouched.
@@ -21,6 +23,7 @@ public:
 
 private:
     platform::Platform& platform_;
+    platform::MainWindow* owner_;
 };
 
 }  // namespace vantrel

@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::size_t kMultiSelectBuffer = 65520;
 constexpr std::size_t kSingleBuffer = 262;
-constexpr std::uint32_t kCommonFlags = OFN_EXPLORER | OFN_LONGNAMES | OFN_ENABLESIZING;
+constexpr std::uint32_t kCommonFlags = kOfnExplorer | kOfnLongNames | kOfnEnableSizing;
 
 std::string upToNul(const std::vector<char>& buffer) {
     const auto end = std::find(buffer.begin(), buffer.end(), '\0');
@@ -62,13 +62,26 @@ std::vector<std::string> parseMultiSelectBuffer(std::string_view buffer) {
     return splitEntries(multiSelectText(buffer));
 }
 
+std::vector<std::string> chosenFiles(std::string_view buffer) {
+    std::vector<std::string> entries = parseMultiSelectBuffer(buffer);
+    const bool cut = buffer.find(std::string_view("\0\0", 2)) == std::string_view::npos;
+    if (cut && entries.size() <= 2) return {};  // nothing but the folder would be left
+    if (cut) entries.pop_back();
+    if (entries.size() == 1) return entries;
+    std::vector<std::string> files;
+    for (std::size_t i = 1; i < entries.size(); ++i) files.push_back(entries.front() + "\\" + entries[i]);
+    return files;
+}
+
+bool lostCharacters(const std::string& path) { return path.find('?') != std::string::npos; }
+
 FileDialogElement::FileDialogElement(std::string name, Platform& platform, MainWindow* owner,
                                      FileDialogSettings settings, bool save, std::uint32_t flags,
                                      std::size_t bufferSize)
     : Element(std::move(name)),
       platform_(platform),
-      ownerWindow_(owner),
       settings_(std::move(settings)),
+      ownerWindow_(owner),
       save_(save),
       flags_(flags),
       bufferSize_(bufferSize) {}
@@ -110,29 +123,35 @@ void FileDialogElement::doExecute(TData& v, std::uint16_t) {
 THIODialog::THIODialog(std::string name, Platform& platform, MainWindow* owner, FileDialogSettings settings,
                        bool multiSelect, bool noValidate)
     : FileDialogElement(std::move(name), platform, owner, std::move(settings), false,
-                        kCommonFlags | (multiSelect ? OFN_ALLOWMULTISELECT : 0u) | (noValidate ? OFN_NOVALIDATE : 0u),
+                        kCommonFlags | (multiSelect ? kOfnAllowMultiSelect : 0u) | (noValidate ? kOfnNoValidate : 0u),
                         multiSelect ? kMultiSelectBuffer : kSingleBuffer),
       multiSelect_(multiSelect) {}
 
 void THIODialog::chosen(const std::vector<char>& buffer) {
     if (!multiSelect_) {
         object_->fileName = upToNul(buffer);
-        onSelect.fire(TData::str(object_->fileName));
+        fire(object_->fileName);
         return;
     }
-    object_->fileName = multiSelectText(std::string_view(buffer.data(), buffer.size()));
-    const std::vector<std::string> entries = splitEntries(object_->fileName);
-    if (entries.size() == 1) {
-        onSelect.fire(TData::str(entries.front()));
-        return;
-    }
-    for (std::size_t i = 1; i < entries.size(); ++i) onSelect.fire(TData::str(entries.front() + "\\" + entries[i]));
-    if (entries.size() > 1) object_->fileName.clear();
+    const std::string_view returned(buffer.data(), buffer.size());
+    object_->fileName = multiSelectText(returned);
+    const std::vector<std::string> files = chosenFiles(returned);
+    if (splitEntries(object_->fileName).size() > 1) object_->fileName.clear();  // a folder and names
+    for (const std::string& path : files) fire(path);
+}
+
+// A name that lost characters goes on like a missing one (the boxes and "namen" follow it), but the
+// user learns why nothing loads.
+void THIODialog::fire(const std::string& path) {
+    if (lostCharacters(path))
+        platform_.errorBox(settings_.messageCaption,
+                           "Cannot read \"" + path + "\": its name holds characters outside the system's code page.");
+    onSelect.fire(TData::str(path));
 }
 
 THISDialog::THISDialog(std::string name, Platform& platform, MainWindow* owner, FileDialogSettings settings)
     : FileDialogElement(std::move(name), platform, owner, std::move(settings), true,
-                        kCommonFlags | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST,
+                        kCommonFlags | kOfnFileMustExist | kOfnHideReadOnly | kOfnOverwritePrompt | kOfnPathMustExist,
                         kSingleBuffer) {}
 
 void THISDialog::chosen(const std::vector<char>& buffer) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "shell/link.h"
+#include "runtime/link.h"
 
 namespace vantrel {
 
@@ -26,12 +26,21 @@ std::string multiSelectText(std::string_view buffer);
 std::vector<std::string> splitEntries(std::string_view text);
 // Both steps: what a fuzz target feeds with arbitrary bytes.
 std::vector<std::string> parseMultiSelectBuffer(std::string_view buffer);
+// The full paths a multi-select buffer names, in order: the one entry, or the folder joined with each
+// name. A buffer the names filled without the closing double NUL was cut: its last name is incomplete,
+// names no file and is dropped.
+std::vector<std::string> chosenFiles(std::string_view buffer);
+
+// A picked name in which the dialog put "?" for characters the ANSI code page cannot hold ("?" is in
+// no file name); such a name cannot be read.
+bool lostCharacters(const std::string& path);
 
 struct FileDialogSettings {
     std::string title;
-    std::string filter;            // "|"-separated; empty: no filter
-    std::string initialDir = ".";
-    std::string fileName = "nul";  // the preset name, put in at every opening
+    std::string filter;          // "|"-separated; empty: no filter
+    std::string initialDir;
+    std::string fileName;        // the preset name, put in at every opening
+    std::string messageCaption;  // the caption of the message about a name that cannot be read
 };
 
 // What both dialogs share: the dialog object kept from the first run, the request built
@@ -67,11 +76,11 @@ protected:
         std::string fileName;
     };
     std::optional<DialogObject> object_;  // created on the first run, kept to the end
+    platform::Platform& platform_;
+    FileDialogSettings settings_;
 
 private:
-    platform::Platform& platform_;
     platform::MainWindow* ownerWindow_;
-    FileDialogSettings settings_;
     bool save_;
     std::uint32_t flags_;
     std::size_t bufferSize_;
@@ -79,12 +88,12 @@ private:
 
 class THIODialog : public FileDialogElement {
 public:
-    // Several files at once and typed names unchecked, as the loading road needs.
     THIODialog(std::string name, platform::Platform& platform, platform::MainWindow* owner,
-               FileDialogSettings settings, bool multiSelect = true, bool noValidate = true);
+               FileDialogSettings settings, bool multiSelect, bool noValidate);
 
 private:
     void chosen(const std::vector<char>& buffer) override;
+    void fire(const std::string& path);
     bool multiSelect_;
 };
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/link.h"
+#include "runtime/link.h"
 
 namespace vantrel {
 

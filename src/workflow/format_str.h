@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/link.h"
+#include "runtime/link.h"
 
 namespace vantrel {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/link.h"
+#include "runtime/link.h"
 
 namespace vantrel {
 

@@ -1,6 +1,8 @@
 // Building the command line and starting the program.
 #include "workflow/win_exec.h"
 
+#include "workflow/file_policy.h"
+
 namespace vantrel {
 
 std::string commandLine(const std::string& program, const std::string& arguments) {
@@ -19,6 +21,7 @@ void THIWinExec::doRun(TData& v, std::uint16_t) {
     start.show = show_;
     // A folder the user browsed to in a dialog must not decide where the index is found.
     start.workingFolder = platform_.startFolder();
+    start.programPath = files::findSystemProgram(platform_.fileSystem(), start.programName);
     if (platform_.startProgram(start) > 31) onStarted.fire();
 }
 

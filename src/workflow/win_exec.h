@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "shell/link.h"
+#include "runtime/link.h"
 
 namespace vantrel {
 
@@ -15,8 +15,8 @@ std::string commandLine(const std::string& program, const std::string& arguments
 
 class THIWinExec : public Element {
 public:
-    THIWinExec(std::string name, platform::Platform& platform, std::string program = "notepad.exe",
-               std::string arguments = ".\\Base.rte\\Devices.ini", int show = 1)
+    // program and arguments: the texts an unwired input falls back to; show: an SW_* mode.
+    THIWinExec(std::string name, platform::Platform& platform, std::string program, std::string arguments, int show)
         : Element(std::move(name)),
           platform_(platform),
           programProperty_(std::move(program)),

@@ -15,6 +15,7 @@
 #include "editor/editor_controller.h"
 #include "editor/text_store.h"
 #include "platform/headless/headless_platform.h"
+#include "shell/schema.h"
 
 using namespace vantrel;
 using namespace vantrel::editor;
@@ -26,6 +27,9 @@ std::size_t bigBytes() { return gSmoke ? (1u << 20) : 100u << 20; }
 std::size_t editLines() { return gSmoke ? 10000 : 1000000; }
 std::size_t longLineBytes() { return gSmoke ? (1u << 20) : 20u << 20; }
 std::size_t tinyLines() { return gSmoke ? 100000 : 10000000; }
+// The editor at its largest file, and what is pasted into it.
+std::size_t hugeBytes() { return gSmoke ? (4u << 20) : std::size_t{1} << 30; }
+std::size_t pasteBytes() { return gSmoke ? (1u << 20) : 100u << 20; }
 
 // Definition-style text: TAB-indented "Key = Value" lines, CR LF breaks, a lone LF now and then,
 // paths into modules and some 8-bit bytes.
@@ -67,8 +71,8 @@ struct CountingSurface : platform::DrawSurface {
 // An editor on the headless window, showing 66 x 36 cells.
 struct Editor {
     platform::headless::HeadlessPlatform platform;
-    EditorController controller{platform, EditorSettings{}};
-    platform::headless::HeadlessEditorWindow window{platform::ControlSpec{}, controller};
+    EditorController controller{platform, definitionMemoSettings()};
+    platform::headless::HeadlessEditorWindow window{platform::ControlSettings{}, controller};
     explicit Editor(std::string text) {
         controller.attach(window);
         controller.loadText(std::move(text));
@@ -186,6 +190,7 @@ void BM_CompletionRebuild(benchmark::State& state) {
     store.load(definitionText(SIZE_MAX, editLines()));
     for (auto _ : state) {
         CompletionWords words;
+        words.markStale();
         words.build(store);
         benchmark::DoNotOptimize(words.size());
     }
@@ -234,6 +239,116 @@ void BM_UndoEnter(benchmark::State& state) {
     }
 }
 
+// ---- the editor at its largest file ----
+
+Editor& hugeEditor() {
+    static Editor e(definitionText(hugeBytes()));
+    return e;
+}
+
+void BM_SelectAllDelete(benchmark::State& state) {
+    Editor& e = hugeEditor();
+    for (auto _ : state) {
+        e.controller.keyDown('A', platform::kModCtrl);
+        e.controller.keyDown(platform::vk::Delete, 0);
+        state.PauseTiming();
+        e.controller.keyDown('Z', platform::kModCtrl);
+        state.ResumeTiming();
+    }
+}
+
+void BM_UndoSelectAllDelete(benchmark::State& state) {
+    Editor& e = hugeEditor();
+    for (auto _ : state) {
+        state.PauseTiming();
+        e.controller.keyDown('A', platform::kModCtrl);
+        e.controller.keyDown(platform::vk::Delete, 0);
+        state.ResumeTiming();
+        e.controller.keyDown('Z', platform::kModCtrl);
+        state.PauseTiming();
+        e.controller.keyDown('Y', platform::kModCtrl);  // measured apart: redo
+        e.controller.keyDown('Z', platform::kModCtrl);
+        state.ResumeTiming();
+    }
+}
+
+void BM_RedoSelectAllDelete(benchmark::State& state) {
+    Editor& e = hugeEditor();
+    for (auto _ : state) {
+        state.PauseTiming();
+        e.controller.keyDown('A', platform::kModCtrl);
+        e.controller.keyDown(platform::vk::Delete, 0);
+        e.controller.keyDown('Z', platform::kModCtrl);
+        state.ResumeTiming();
+        e.controller.keyDown('Y', platform::kModCtrl);
+        state.PauseTiming();
+        e.controller.keyDown('Z', platform::kModCtrl);
+        state.ResumeTiming();
+    }
+}
+
+void BM_PasteLarge(benchmark::State& state) {
+    Editor& e = hugeEditor();
+    const std::string clip = definitionText(pasteBytes());
+    e.controller.select({1000, 2}, {1000, 2});
+    for (auto _ : state) {
+        state.PauseTiming();
+        e.platform.clipboard = clip;  // what the clipboard hands over is a fresh copy each time too
+        state.ResumeTiming();
+        e.controller.keyDown('V', platform::kModCtrl);
+        state.PauseTiming();
+        e.controller.keyDown('Z', platform::kModCtrl);
+        state.ResumeTiming();
+    }
+}
+
+// Characters typed one after the other in the middle of a single line of the given size (the first keystroke,
+// which writes the line back without its TABs, is made before).
+void BM_TypeOnLongLine(benchmark::State& state) {
+    std::string line = definitionText(static_cast<std::size_t>(state.range(0)) << 20);
+    for (char& c : line)
+        if (c == '\r' || c == '\n') c = ' ';
+    Editor e(std::move(line));
+    e.controller.select({0, 5000}, {0, 5000});
+    e.controller.charTyped('x');
+    for (auto _ : state) {
+        e.controller.charTyped('x');
+        state.PauseTiming();
+        e.controller.keyDown(platform::vk::Escape, 0);
+        state.ResumeTiming();
+    }
+}
+
+// The first character typed at the start of a single line of the given size, right after its load: the key
+// that writes the line in its edited form.
+void BM_FirstKeyOnLongLine(benchmark::State& state) {
+    std::string line = definitionText(static_cast<std::size_t>(state.range(0)) << 20);
+    for (char& c : line)
+        if (c == '\r' || c == '\n') c = ' ';
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto e = std::make_unique<Editor>(line);
+        e->window.runIdle();  // its words counted, as a while after a load
+        state.ResumeTiming();
+        e->controller.charTyped('M');
+        state.PauseTiming();
+        e.reset();
+        state.ResumeTiming();
+    }
+}
+
+// One slice of the completion words of a large text: what an idle call or a keystroke costs at most.
+void BM_CompletionSlice(benchmark::State& state) {
+    TextStore store;
+    store.load(definitionText(bigBytes()));
+    for (auto _ : state) {
+        CompletionWords words;
+        words.markStale();
+        words.buildSome(store, EditorController::kWordSlice);
+        benchmark::DoNotOptimize(words.size());
+    }
+}
+
 // ---- memory, each measure in a process of its own ----
 
 std::size_t statusKb(const char* field) {
@@ -244,8 +359,31 @@ std::size_t statusKb(const char* field) {
     return 0;
 }
 
+// In the child: load the largest text into an editor; from then on the peak resident size is counted afresh
+// (clear_refs) through select-all and Delete, its undo and redo, and a large paste. Reports the text's size, the
+// resident size after the load, the bytes pasted and the peak since.
+int editingMemoryChild() {
+    auto* e = new Editor(definitionText(hugeBytes()));
+    const std::size_t bytes = e->controller.store().joinedSize();
+    std::string clip = definitionText(pasteBytes());
+    const std::size_t pasted = clip.size();
+    const std::size_t afterLoadKb = statusKb("VmRSS:");
+    std::ofstream("/proc/self/clear_refs") << "5";
+    e->controller.keyDown('A', platform::kModCtrl);
+    e->controller.keyDown(platform::vk::Delete, 0);
+    e->controller.keyDown('Z', platform::kModCtrl);
+    e->controller.keyDown('Y', platform::kModCtrl);
+    e->controller.keyDown('Z', platform::kModCtrl);
+    e->controller.select({1000, 2}, {1000, 2});
+    e->platform.clipboard = std::move(clip);
+    e->controller.keyDown('V', platform::kModCtrl);
+    std::printf("%zu %zu %zu %zu\n", bytes, pasted, afterLoadKb, statusKb("VmHWM:"));
+    return 0;
+}
+
 // In the child: build the text, load it into a store, report the peak resident size.
 int memoryChild(const std::string& which) {
+    if (which == "editing") return editingMemoryChild();
     std::size_t baseKb = statusKb("VmHWM:");
     std::string t;
     if (which == "definition") {
@@ -341,6 +479,13 @@ void registerAll() {
     fine(benchmark::RegisterBenchmark("TypeChar", BM_TypeChar));
     fine(benchmark::RegisterBenchmark("Enter", BM_Enter));
     fine(benchmark::RegisterBenchmark("UndoEnter", BM_UndoEnter));
+    once(benchmark::RegisterBenchmark("SelectAllDelete", BM_SelectAllDelete));
+    once(benchmark::RegisterBenchmark("UndoSelectAllDelete", BM_UndoSelectAllDelete));
+    once(benchmark::RegisterBenchmark("RedoSelectAllDelete", BM_RedoSelectAllDelete));
+    once(benchmark::RegisterBenchmark("PasteLarge", BM_PasteLarge));
+    fine(benchmark::RegisterBenchmark("TypeOnLongLine", BM_TypeOnLongLine)->Arg(gSmoke ? 1 : 20));
+    fine(benchmark::RegisterBenchmark("FirstKeyOnLongLine", BM_FirstKeyOnLongLine)->Arg(gSmoke ? 1 : 20));
+    fine(benchmark::RegisterBenchmark("CompletionSlice", BM_CompletionSlice));
 }
 
 }  // namespace
@@ -377,6 +522,26 @@ int main(int argc, char** argv) {
     absolute(rep, "undo of an Enter", "UndoEnter");
     absolute(rep, "rebuild of the completion words", "CompletionRebuild");
 
+    std::printf("The editor at %zu MB (targets: each within 2000 ms; a keystroke and a word slice within a frame, 16 ms):\n",
+                hugeBytes() >> 20);
+    absolute(rep, "select all and Delete", "SelectAllDelete");
+    absolute(rep, "its undo", "UndoSelectAllDelete");
+    absolute(rep, "its redo", "RedoSelectAllDelete");
+    std::printf("  (paste of %zu MB)\n", pasteBytes() >> 20);
+    absolute(rep, "paste", "PasteLarge");
+    absolute(rep, "a character typed into one long line", gSmoke ? "TypeOnLongLine/1" : "TypeOnLongLine/20");
+    absolute(rep, "one slice of the completion words", "CompletionSlice");
+    {
+        MemoryFigure m = measureMemory(argv[0], "editing");
+        if (m.bytes) {
+            // Fields: the text's bytes, the bytes pasted, resident after the load, peak since.
+            const double allowedKb = static_cast<double>(m.baseKb) + (m.lines + m.bytes / 4) / 1024.0;
+            std::printf("  peak while editing %8.1f MB against %8.1f MB allowed (after the load %.1f MB + the %zu MB "
+                        "pasted + a quarter of the text)\n",
+                        static_cast<double>(m.peakKb) / 1024.0, allowedKb / 1024.0,
+                        static_cast<double>(m.baseKb) / 1024.0, m.lines >> 20);
+        }
+    }
     std::printf("Peak resident size after loading into the store (each in its own process):\n");
     for (const char* which : {"definition", "tiny"}) {
         MemoryFigure m = measureMemory(argv[0], which);

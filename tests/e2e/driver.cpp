@@ -225,14 +225,24 @@ bool setFocus(HWND control) {
     return waitUntil([&] { return focus(control) == control && GetForegroundWindow() == top; });
 }
 
+INPUT keyInput(WORD vk, bool up) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, MAPVK_VK_TO_VSC));
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    switch (vk) {  // the keys of the extended set arrive with their flag, as a keyboard sends them
+        case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: case VK_HOME: case VK_END: case VK_PRIOR:
+        case VK_NEXT: case VK_INSERT: case VK_DELETE: case VK_RCONTROL: case VK_RMENU: case VK_DIVIDE:
+            in.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
+            break;
+        default: break;
+    }
+    return in;
+}
+
 std::vector<INPUT> keyStroke(WORD vk, bool shift) {
-    auto key = [](WORD k, bool up) {
-        INPUT in{};
-        in.type = INPUT_KEYBOARD;
-        in.ki.wVk = k;
-        in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-        return in;
-    };
+    auto key = keyInput;
     std::vector<INPUT> keys;
     if (shift) keys.push_back(key(VK_SHIFT, false));
     keys.push_back(key(vk, false));

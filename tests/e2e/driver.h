@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/control_ids.h"
+
 namespace e2e {
 
 using Millis = std::chrono::milliseconds;
@@ -90,7 +92,9 @@ HWND child(HWND parent, int id);
 void click(HWND button);  // posted BM_CLICK: never blocks on a dialog the click opens
 HWND focus(HWND anyWindowOfThread);           // the keyboard focus of that window's thread
 bool setFocus(HWND control);                  // foreground window and focus, then waits until it holds
+// Keys go in as a keyboard sends them: SendInput with the key's scan code (and its extended flag).
 void sendKeys(const std::vector<INPUT>& keys);
+INPUT keyInput(WORD vk, bool up);
 std::vector<INPUT> keyStroke(WORD vk, bool shift = false);
 
 // Clipboard as CF_TEXT; opening it is retried within the bound.

@@ -11,8 +11,6 @@ namespace e2e {
 
 namespace {
 constexpr int kFileNameBox = 0x47c;  // cmb13 in the explorer-style dialogs
-constexpr int kIdGo = 106;
-constexpr int kIdLoad = 104;
 }  // namespace
 
 HWND fileNameEdit(HWND dialog) {
@@ -50,7 +48,7 @@ void chooseInDialog(HWND dialog, const std::string& typed) {
 void cancelDialog(HWND dialog) { PostMessageA(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0); }
 
 void loadThroughDialog(const Program& app, HWND main, const std::string& typed) {
-    click(child(main, kIdLoad));
+    click(child(main, vantrel::kIdLoadButton));
     HWND dialog = app.waitDialog(kOpenTitle);
     ASSERT_NE(dialog, nullptr) << "the open dialog did not come";
     chooseInDialog(dialog, typed);
@@ -58,7 +56,7 @@ void loadThroughDialog(const Program& app, HWND main, const std::string& typed) 
 }
 
 void saveThroughDialog(const Program& app, HWND main, const std::string& typed) {
-    click(child(main, kIdGo));
+    click(child(main, vantrel::kIdGoButton));
     HWND dialog = app.waitDialog(kSaveTitle);
     ASSERT_NE(dialog, nullptr) << "the save dialog did not come";
     chooseInDialog(dialog, typed);

@@ -14,9 +14,6 @@
 
 namespace e2e::memo {
 
-inline constexpr int kMemo = 101, kSource = 102, kTarget = 103, kLoad = 104, kGo = 106, kIncludeLine = 107,
-                     kDevices = 110;
-
 // The program's GUI thread still handles messages (a hung or crashed one does not).
 inline bool answers(HWND w, UINT timeoutMs = 5000) {
     DWORD_PTR ignored = 0;
@@ -44,6 +41,26 @@ inline std::optional<std::string> text(HWND memo, std::size_t limit = SIZE_MAX, 
         return std::nullopt;
     buf.resize(std::min<std::size_t>(copied, buf.size() - 1));
     return buf;
+}
+
+// The editor's lines as an edit control gives them: their count, and line i as EM_LINEINDEX and EM_LINELENGTH place
+// it in the whole text (nothing when the editor does not answer). Numbers only: Wine passes EM_GETLINE's buffer
+// between processes only half filled, so the line's bytes come from the whole text.
+inline std::optional<std::size_t> lineCount(HWND memo, UINT timeoutMs = 10000) {
+    DWORD_PTR count = 0;
+    if (!SendMessageTimeoutA(memo, EM_GETLINECOUNT, 0, 0, SMTO_ABORTIFHUNG, timeoutMs, &count)) return std::nullopt;
+    return static_cast<std::size_t>(count);
+}
+
+inline std::optional<std::string> line(HWND memo, std::size_t i, UINT timeoutMs = 10000) {
+    DWORD_PTR start = 0, length = 0;
+    if (!SendMessageTimeoutA(memo, EM_LINEINDEX, i, 0, SMTO_ABORTIFHUNG, timeoutMs, &start) ||
+        static_cast<LRESULT>(start) < 0 ||
+        !SendMessageTimeoutA(memo, EM_LINELENGTH, start, 0, SMTO_ABORTIFHUNG, timeoutMs, &length))
+        return std::nullopt;
+    const std::optional<std::string> whole = text(memo, SIZE_MAX, timeoutMs);
+    if (!whole || start + length > whole->size()) return std::nullopt;
+    return whole->substr(start, length);
 }
 
 // The key strokes a user makes to type `typed`: each character on its key of the keyboard layout, with Shift where
@@ -118,6 +135,9 @@ inline Picture capture(HWND w) {
     ReleaseDC(nullptr, screen);
     return p;
 }
+
+// The editor draws its first column this many pixels right of its client area's left edge.
+constexpr int kTextLeft = 3;
 
 // The cell of the editor's font ("Courier New", 8 points), as this prefix gives it to any process.
 inline SIZE editorCell() {

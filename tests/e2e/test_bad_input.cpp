@@ -282,10 +282,10 @@ TEST_P(BadInput, LosesNothingAndSaysWhy) {
     const fs::path before = work.path() / "Before.rte" / "before.ini";
     writeFile(before, kBefore);
     loadThroughDialog(*app, main, before.string());
-    ASSERT_TRUE(waitUntil([&] { return windowText(ctl(kSource)) == "Before.rte/"; }));
-    pressNow(kDevices);
-    ASSERT_EQ(windowText(ctl(kTarget)), kBeforeTarget);
-    ASSERT_EQ(text(ctl(kMemo)), kBefore);
+    ASSERT_TRUE(waitUntil([&] { return windowText(ctl(vantrel::kIdSourceFolderEdit)) == "Before.rte/"; }));
+    pressNow(vantrel::kIdDevicesButton);
+    ASSERT_EQ(windowText(ctl(vantrel::kIdTargetFolderEdit)), kBeforeTarget);
+    ASSERT_EQ(text(ctl(vantrel::kIdDefinitionMemo)), kBefore);
 
     row.prepare(stage);
     if (!stage.skip.empty()) GTEST_SKIP() << stage.skip;
@@ -295,8 +295,8 @@ TEST_P(BadInput, LosesNothingAndSaysWhy) {
             loadThroughDialog(*app, main, stage.path);
             expectMessage("Cannot read");
             // The lower box is set after the editor's load has run to its end.
-            ASSERT_TRUE(waitUntil([&] { return windowText(ctl(kSource)) == stage.source; }, Millis(60000)))
-                << windowText(ctl(kSource));
+            ASSERT_TRUE(waitUntil([&] { return windowText(ctl(vantrel::kIdSourceFolderEdit)) == stage.source; }, Millis(60000)))
+                << windowText(ctl(vantrel::kIdSourceFolderEdit));
             break;
         case Act::Save:
             saveThroughDialog(*app, main, stage.path);
@@ -311,7 +311,7 @@ TEST_P(BadInput, LosesNothingAndSaysWhy) {
             // Held through a window of ours: an open without a window would count as nobody's.
             HWND holder = CreateWindowExA(0, "Static", "holder", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
             ASSERT_TRUE(OpenClipboard(holder));
-            pressNow(kIncludeLine);
+            pressNow(vantrel::kIdIncludeLineButton);
             const bool answered = answers(main);
             CloseClipboard();
             DestroyWindow(holder);
@@ -324,13 +324,13 @@ TEST_P(BadInput, LosesNothingAndSaysWhy) {
 
     EXPECT_TRUE(answers(main)) << "the program no longer handles messages";
     EXPECT_TRUE(otherWindows().empty()) << "a window besides the main one is open";
-    EXPECT_EQ(windowText(ctl(kSource)), stage.source);
-    EXPECT_EQ(windowText(ctl(kTarget)), kBeforeTarget);
+    EXPECT_EQ(windowText(ctl(vantrel::kIdSourceFolderEdit)), stage.source);
+    EXPECT_EQ(windowText(ctl(vantrel::kIdTargetFolderEdit)), kBeforeTarget);
     if (stage.length) {
-        EXPECT_EQ(textLength(ctl(kMemo)), stage.length);
-        EXPECT_EQ(text(ctl(kMemo), stage.editor.size()), stage.editor);
+        EXPECT_EQ(textLength(ctl(vantrel::kIdDefinitionMemo)), stage.length);
+        EXPECT_EQ(text(ctl(vantrel::kIdDefinitionMemo), stage.editor.size()), stage.editor);
     } else {
-        const std::optional<std::string> shown = text(ctl(kMemo), SIZE_MAX, 30000);
+        const std::optional<std::string> shown = text(ctl(vantrel::kIdDefinitionMemo), SIZE_MAX, 30000);
         ASSERT_TRUE(shown.has_value()) << "the editor did not answer";
         EXPECT_EQ(shown->size(), stage.editor.size());
         EXPECT_TRUE(*shown == stage.editor) << "the editor holds other text";  // no megabytes in the log

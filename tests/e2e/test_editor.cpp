@@ -27,7 +27,7 @@ protected:
         fs::create_directories(item);
         app = std::make_unique<Program>(vantrelExe(), commandLine(vantrelExe(), ""), work.str());
         main = app->waitMainWindow();
-        edit = child(main, kMemo);
+        edit = child(main, vantrel::kIdDefinitionMemo);
     }
     void TearDown() override {
         if (!app->running()) return;
@@ -41,7 +41,7 @@ protected:
         return path;
     }
     std::string shown() { return text(edit).value_or("<the editor did not answer>"); }
-    std::string source() { return windowText(child(main, kSource)); }
+    std::string source() { return windowText(child(main, vantrel::kIdSourceFolderEdit)); }
 
     TempDir work{"editor"};
     fs::path item;
@@ -62,6 +62,34 @@ TEST_F(Editor, TypedTextIsExactlyWhatGoSaves) {
     saveThroughDialog(*app, main, out);
     EXPECT_EQ(readBytes(out), typed + "\r\n");
     EXPECT_EQ(shown(), typed) << "the save leaves the editor's text as it was";
+}
+
+// A file with lone LF line ends, as version control keeps definitions: each of its lines is a line of the editor,
+// and an edit in one of them leaves every other byte of the file as it was.
+TEST_F(Editor, ALoneLfFileShowsItsLinesAndSavesOnlyTheEditedOneChanged) {
+    const std::string lines[] = {"[Device]", "\tMass = 20", "\tFilePath = Base.rte/Gun.png", "\t\tFrames = 2"};
+    std::string bytes;
+    for (const std::string& l : lines) bytes += l + "\n";
+    loadThroughDialog(*app, main, file("lf.ini", bytes));
+    ASSERT_TRUE(waitUntil([&] { return source() == "Item.rte/"; }));
+    EXPECT_EQ(lineCount(edit), std::optional<std::size_t>(5)) << "four lines and the empty one after the last LF";
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(line(edit, i), std::optional<std::string>(lines[i])) << i;
+    EXPECT_EQ(line(edit, 4), std::optional<std::string>(""));
+    EXPECT_EQ(shown(), bytes + "\r\n");
+
+    Probe probe(main);
+    ASSERT_TRUE(setFocus(edit));
+    probe.type(ctrlKey(VK_HOME));
+    probe.type(keyStroke(VK_DOWN));
+    probe.type(keyStroke(VK_END));
+    probe.type(keysFor("0"));
+    const std::string edited = "[Device]\n        Mass = 200\n\tFilePath = Base.rte/Gun.png\n\t\tFrames = 2\n\r\n";
+    ASSERT_EQ(shown(), edited);
+    EXPECT_EQ(line(edit, 1), std::optional<std::string>("        Mass = 200"));
+
+    const std::string out = (item / "out.ini").string();
+    saveThroughDialog(*app, main, out);
+    EXPECT_EQ(readBytes(out), edited + "\r\n");
 }
 
 TEST_F(Editor, TabIsTypedIntoTheTextAndTheFocusStays) {
@@ -85,7 +113,7 @@ WordPixels inspect(const Picture& p, SIZE cell, int row, int col0, int col1, std
     WordPixels w;
     auto channel = [](std::uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); };
     for (int y = row * cell.cy; y < (row + 1) * cell.cy; ++y)
-        for (int x = col0 * cell.cx; x < col1 * cell.cx; ++x) {
+        for (int x = kTextLeft + col0 * cell.cx; x < kTextLeft + col1 * cell.cx; ++x) {
             const std::uint32_t c = p.at(x, y);
             if (c == colour) ++w.colour;
             if (c == colour || c == background) continue;
@@ -137,6 +165,11 @@ TEST_F(Editor, ScreenShowsRuleWordsInPureBlueAndTheMarginLineAtColumnEighty) {
         EXPECT_GT(px.colour, 0) << (w.blue ? "no pure blue pixel" : "no black pixel");
         EXPECT_EQ(px.foreign, 0) << "pixels in another colour";
     }
+    // Nothing is drawn in the strip left of the first column (on the rows below the caret, which stands there).
+    int strip = 0;
+    for (int y = cell.cy; y < 3 * cell.cy; ++y)
+        for (int x = 0; x < kTextLeft; ++x) strip += shot.at(x, y) != background;
+    EXPECT_EQ(strip, 0) << "text drawn against the left border";
     // The blanks between words are not coloured.
     EXPECT_EQ(inspect(shot, cell, 1, 10, 11, kPureBlue, background).colour, 0);
     EXPECT_EQ(inspect(shot, cell, 1, 10, 11, kPureBlack, background).colour, 0);
@@ -147,7 +180,7 @@ TEST_F(Editor, ScreenShowsRuleWordsInPureBlueAndTheMarginLineAtColumnEighty) {
         DWORD_PTR ignored = 0;
         ASSERT_TRUE(SendMessageTimeoutA(edit, WM_HSCROLL, SB_LINEDOWN, 0, SMTO_ABORTIFHUNG, 2000, &ignored));
     }
-    const int expectedX = (80 - scrolled) * cell.cx;
+    const int expectedX = kTextLeft + (80 - scrolled) * cell.cx;
     // Rows below the text show the straight line over their whole height: find every column that is pure blue
     // from the top of row 3 to the bottom of the last whole row. The scrolls have been handled, but the paint
     // of the last of them may still be on its way.
@@ -166,7 +199,7 @@ TEST_F(Editor, ScreenShowsRuleWordsInPureBlueAndTheMarginLineAtColumnEighty) {
     std::string xs;
     for (int x : lines) (xs += ' ') += std::to_string(x);  // not " " + s: GCC 12 misreads that as an overlapping copy
     ASSERT_TRUE(found) << "one blue line at x " << expectedX << " (column 80 of the scrolled view); found at" << xs;
-    EXPECT_GE(80 * cell.cx, shot.width) << "column 80 lay within the view before scrolling";
+    EXPECT_GE(kTextLeft + 80 * cell.cx, shot.width) << "column 80 lay within the view before scrolling";
     // On the long row the mark is a zig-zag: blue beside the line's place, and not straight down it.
     int beside = 0, down = 0;
     for (int y = 2 * cell.cy; y < 3 * cell.cy; ++y) {

@@ -12,8 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kMemo = 101, kSourceEdit = 102, kTargetEdit = 103, kOpenIndex = 108, kActors = 111;
-
 // The eleven controls in creation order, which is also their Z order and tab order.
 struct ControlCase {
     int id;
@@ -24,17 +22,17 @@ struct ControlCase {
     int weight;
 };
 const ControlCase kControls[] = {
-    {101, "VantrelMemo", "", {}, "Courier New", 400},
-    {102, "Edit", "", {5, 90, 440, 110}, "MS Sans Serif", 400},
-    {103, "Edit", "", {5, 65, 440, 85}, "MS Sans Serif", 400},
-    {104, "Button", "Load", {10, 10, 65, 60}, "MS Sans Serif", 400},
-    {105, "Button", "Cleare", {70, 10, 125, 60}, "MS Sans Serif", 400},
-    {106, "Button", "GO!", {130, 10, 185, 60}, "MS Sans Serif", 400},
-    {107, "Button", "Device.ini", {190, 10, 245, 60}, "MS Sans Serif", 700},
-    {108, "Button", "*Device*", {250, 10, 305, 60}, "MS Sans Serif", 400},
-    {109, "Button", "Push", {440, 90, 485, 110}, "MS Sans Serif", 400},
-    {110, "Button", "Devices", {425, 10, 480, 60}, "MS Sans Serif", 400},
-    {111, "Button", "Actors", {365, 10, 420, 60}, "MS Sans Serif", 400},
+    {vantrel::kIdDefinitionMemo, "VantrelMemo", "", {}, "Courier New", 400},
+    {vantrel::kIdSourceFolderEdit, "Edit", "", {5, 90, 440, 110}, "MS Sans Serif", 400},
+    {vantrel::kIdTargetFolderEdit, "Edit", "", {5, 65, 440, 85}, "MS Sans Serif", 400},
+    {vantrel::kIdLoadButton, "Button", "Load", {10, 10, 65, 60}, "MS Sans Serif", 400},
+    {vantrel::kIdClearButton, "Button", "Cleare", {70, 10, 125, 60}, "MS Sans Serif", 400},
+    {vantrel::kIdGoButton, "Button", "GO!", {130, 10, 185, 60}, "MS Sans Serif", 400},
+    {vantrel::kIdIncludeLineButton, "Button", "Device.ini", {190, 10, 245, 60}, "MS Sans Serif", 700},
+    {vantrel::kIdOpenIndexButton, "Button", "*Device*", {250, 10, 305, 60}, "MS Sans Serif", 400},
+    {vantrel::kIdPushButton, "Button", "Push", {440, 90, 485, 110}, "MS Sans Serif", 400},
+    {vantrel::kIdDevicesButton, "Button", "Devices", {425, 10, 480, 60}, "MS Sans Serif", 400},
+    {vantrel::kIdActorsButton, "Button", "Actors", {365, 10, 420, 60}, "MS Sans Serif", 400},
 };
 
 std::string describeRect(const RECT& r) {
@@ -129,7 +127,7 @@ TEST_F(Shell, ControlsComeInCreationOrderWithTheirClassTextAndPlace) {
         EXPECT_EQ(className(w), c.cls);
         EXPECT_EQ(windowText(w), c.text);
         // The editor lies along the bottom of the real client area, across its full width.
-        const RECT want = c.id == kMemo ? RECT{0, client.cy - 455, client.cx, client.cy} : c.rect;
+        const RECT want = c.id == vantrel::kIdDefinitionMemo ? RECT{0, client.cy - 455, client.cx, client.cy} : c.rect;
         EXPECT_EQ(describeRect(rectInParent(w)), describeRect(want));
         const LONG_PTR st = style(w), ex = exStyle(w);
         EXPECT_EQ(st & (WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_DISABLED), WS_CHILD | WS_VISIBLE | WS_TABSTOP);
@@ -164,8 +162,8 @@ TEST_F(Shell, ControlsUseTheirFonts) {
 
 TEST_F(Shell, TabGoesForwardRoundTheControlsAndWraps) {
     Probe probe(main);
-    ASSERT_TRUE(setFocus(ctl(kSourceEdit)));
-    const std::vector<int> want = {103, 104, 105, 106, 107, 108, 109, 110, 111, kMemo};
+    ASSERT_TRUE(setFocus(ctl(vantrel::kIdSourceFolderEdit)));
+    const std::vector<int> want = {vantrel::kIdTargetFolderEdit, vantrel::kIdLoadButton, vantrel::kIdClearButton, vantrel::kIdGoButton, vantrel::kIdIncludeLineButton, vantrel::kIdOpenIndexButton, vantrel::kIdPushButton, vantrel::kIdDevicesButton, vantrel::kIdActorsButton, vantrel::kIdDefinitionMemo};
     std::vector<int> got;
     for (std::size_t i = 0; i < want.size(); ++i) {
         probe.type(keyStroke(VK_TAB));
@@ -173,13 +171,13 @@ TEST_F(Shell, TabGoesForwardRoundTheControlsAndWraps) {
     }
     EXPECT_EQ(got, want);
     probe.type(keyStroke(VK_TAB));
-    EXPECT_EQ(focusedId(main), kMemo) << "a Tab typed into the editor stays in the editor";
+    EXPECT_EQ(focusedId(main), vantrel::kIdDefinitionMemo) << "a Tab typed into the editor stays in the editor";
 }
 
 TEST_F(Shell, ShiftTabGoesBackwardRoundTheControls) {
     Probe probe(main);
-    ASSERT_TRUE(setFocus(ctl(kActors)));
-    const std::vector<int> want = {110, 109, 108, 107, 106, 105, 104, 103, 102, kMemo};
+    ASSERT_TRUE(setFocus(ctl(vantrel::kIdActorsButton)));
+    const std::vector<int> want = {vantrel::kIdDevicesButton, vantrel::kIdPushButton, vantrel::kIdOpenIndexButton, vantrel::kIdIncludeLineButton, vantrel::kIdGoButton, vantrel::kIdClearButton, vantrel::kIdLoadButton, vantrel::kIdTargetFolderEdit, vantrel::kIdSourceFolderEdit, vantrel::kIdDefinitionMemo};
     std::vector<int> got;
     for (std::size_t i = 0; i < want.size(); ++i) {
         probe.type(keyStroke(VK_TAB, true));
@@ -188,22 +186,27 @@ TEST_F(Shell, ShiftTabGoesBackwardRoundTheControls) {
     EXPECT_EQ(got, want);
 }
 
+// Each control is reached as a user reaches it, by Tab (which makes a push button the dialog navigation's
+// default one), and Enter goes in as a keyboard sends it.
 TEST_F(Shell, EnterPressesNoButtonWhileSpacePressesTheFocusedOne) {
     Probe probe(main);
-    for (int id = kSourceEdit; id <= kActors; ++id) {
+    ASSERT_TRUE(setFocus(ctl(vantrel::kIdSourceFolderEdit)));
+    for (int id = vantrel::kIdSourceFolderEdit; id <= vantrel::kIdActorsButton; ++id) {
         SCOPED_TRACE("Enter on control " + std::to_string(id));
-        ASSERT_TRUE(setFocus(ctl(id)));
+        if (id != vantrel::kIdSourceFolderEdit) probe.type(keyStroke(VK_TAB));
+        ASSERT_EQ(focusedId(main), id);
         probe.type(keyStroke(VK_RETURN));
         EXPECT_EQ(focusedId(main), id);
-        EXPECT_EQ(app->topWindows(true), std::vector<HWND>{main}) << "no dialog may open";
+        ASSERT_EQ(app->topWindows(true), std::vector<HWND>{main}) << "no dialog may open";
     }
-    EXPECT_EQ(windowText(ctl(kSourceEdit)), "");
-    EXPECT_EQ(windowText(ctl(kTargetEdit)), "");
+    EXPECT_EQ(windowText(ctl(vantrel::kIdSourceFolderEdit)), "");
+    EXPECT_EQ(windowText(ctl(vantrel::kIdTargetFolderEdit)), "");
     // The press of "*Device*" starts a process synchronously, so by now any press would have left a trace.
     EXPECT_TRUE(notepad.starts().empty() && childProcesses(app->pid()).empty()) << "Enter pressed \"*Device*\"";
 
     // The same keyboard path does reach the buttons: Space presses the focused one.
-    ASSERT_TRUE(setFocus(ctl(kOpenIndex)));
+    for (int i = 0; i < 3; ++i) probe.type(keyStroke(VK_TAB, true));
+    ASSERT_EQ(focusedId(main), vantrel::kIdOpenIndexButton);
     probe.type(keyStroke(VK_SPACE));
     EXPECT_EQ(notepad.waitStarts(1).size(), 1u);
 }
@@ -218,15 +221,8 @@ const CloseCase kCloses[] = {
     {"system menu Close", [](HWND w) { PostMessageA(w, WM_SYSCOMMAND, SC_CLOSE, 0); }},
     {"Alt+F4",
      [](HWND w) {
-         ASSERT_TRUE(setFocus(child(w, kSourceEdit)));
-         INPUT keys[4]{};
-         const WORD vks[4] = {VK_MENU, VK_F4, VK_F4, VK_MENU};
-         for (int i = 0; i < 4; ++i) {
-             keys[i].type = INPUT_KEYBOARD;
-             keys[i].ki.wVk = vks[i];
-             keys[i].ki.dwFlags = i >= 2 ? KEYEVENTF_KEYUP : 0;
-         }
-         SendInput(4, keys, sizeof(INPUT));
+         ASSERT_TRUE(setFocus(child(w, vantrel::kIdSourceFolderEdit)));
+         sendKeys({keyInput(VK_MENU, false), keyInput(VK_F4, false), keyInput(VK_F4, true), keyInput(VK_MENU, true)});
      }},
 };
 
@@ -382,12 +378,12 @@ TEST_F(OpenIndex, StartsSystemNotepadOnTheIndexOncePerPress) {
     Program app(exe, commandLine(exe, ""), work.str());
     HWND main = app.waitMainWindow();
 
-    click(child(main, kOpenIndex));
+    click(child(main, vantrel::kIdOpenIndexButton));
     auto starts = notepad.waitStarts(1);
     ASSERT_EQ(starts.size(), 1u);
     expectIndexStart(starts[0]);
 
-    click(child(main, kOpenIndex));
+    click(child(main, vantrel::kIdOpenIndexButton));
     starts = notepad.waitStarts(2);
     ASSERT_EQ(starts.size(), 2u) << "each press starts another Notepad";
     expectIndexStart(starts[1]);
@@ -408,7 +404,7 @@ TEST_F(OpenIndex, NotepadKeepsTheStartFolderAfterADialogMovedTheCurrentOne) {
     auto currentFolder = [&] { return lower(probe.describe(main)["process.cwd"]); };
     const std::string browsed = lower(work.path().parent_path().string());
 
-    click(child(main, 104));  // "Load"
+    click(child(main, vantrel::kIdLoadButton));
     HWND dialog = app.waitDialog("Open Dialog");
     ASSERT_NE(dialog, nullptr);
     PostMessageA(dialog, WM_COMMAND, 0xA001, 0);  // the dialog's "Up One Level" command
@@ -418,7 +414,7 @@ TEST_F(OpenIndex, NotepadKeepsTheStartFolderAfterADialogMovedTheCurrentOne) {
     ASSERT_TRUE(waitUntil([&] { return !IsWindow(dialog); }));
     EXPECT_EQ(currentFolder(), browsed) << "the program's current folder follows the dialog, also after Cancel";
 
-    click(child(main, kOpenIndex));
+    click(child(main, vantrel::kIdOpenIndexButton));
     const auto starts = notepad.waitStarts(1);
     ASSERT_EQ(starts.size(), 1u);
     expectIndexStart(starts[0]);
@@ -436,7 +432,7 @@ TEST_F(OpenIndex, DoesNotWaitForNotepad) {
     SetEnvironmentVariableA("VANTREL_E2E_HOLD", nullptr);
     HWND main = app.waitMainWindow();
 
-    click(child(main, kOpenIndex));
+    click(child(main, vantrel::kIdOpenIndexButton));
     ASSERT_EQ(notepad.waitStarts(1).size(), 1u);
     // Notepad is still running; the program answers all the same.
     DWORD_PTR ignored = 0;

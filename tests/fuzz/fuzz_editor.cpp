@@ -8,6 +8,7 @@
 #include "fuzz_input.h"
 #include "platform/headless/headless_editor.h"
 #include "platform/headless/headless_platform.h"
+#include "shell/schema.h"
 
 using namespace vantrel;
 using editor::Pos;
@@ -24,7 +25,8 @@ constexpr int kKeys[] = {vk::Back, vk::Tab, vk::Return, vk::Escape, vk::Prior,  
 class Run {
 public:
     Run(const Fields& in, const std::string& text)
-        : controller_(platform_, settingsFrom(in)), window_(platform::ControlSpec{}, controller_) {
+        : controller_(platform_, settingsFrom(in)), window_(platform::ControlSettings{}, controller_),
+          completion_(settingsFrom(in).completion) {
         window_.columns = 1 + static_cast<int>(in.byte(0, 1) % 90);
         window_.rows = 1 + static_cast<int>(in.byte(0, 2) % 40);
         controller_.attach(window_);
@@ -84,6 +86,7 @@ public:
             }
         }
         if (c % 4 == 0) paint();
+        if (c % 16 == 1) checkWords();
         check();
     }
 
@@ -109,11 +112,12 @@ public:
             std::fprintf(stderr, "after redo: %s\nedited:     %s\n", shown(controller_.text()).c_str(),
                          shown(edited).c_str());
         FUZZ_CHECK(controller_.text() == edited);
+        checkWords();
     }
 
 private:
     static editor::EditorSettings settingsFrom(const Fields& in) {
-        editor::EditorSettings s;
+        editor::EditorSettings s = definitionMemoSettings();
         const unsigned options = in.byte(0, 0);
         s.autoIndent = !(options & 1);
         s.overwrite = options & 2;
@@ -137,6 +141,17 @@ private:
         FUZZ_CHECK(controller_.textLength() == controller_.text().size());
     }
 
+    // Words counted so far are exactly those of the text, each with its number of occurrences.
+    void checkWords() const {
+        const editor::CompletionWords& words = controller_.words();
+        if (words.stale() || !completion_) return;  // without completion the words of a load are never counted
+        editor::CompletionWords fresh;
+        fresh.markStale();
+        fresh.build(controller_.store());
+        FUZZ_CHECK(words.size() == fresh.size());
+        for (const std::string& w : fresh.startingWith("", SIZE_MAX)) FUZZ_CHECK(words.occurrences(w) == fresh.occurrences(w));
+    }
+
     // Every run lies on a visible row, from the left edge on, in the cells its text covers.
     void paint() {
         platform::headless::RecordingSurface s = window_.paint();
@@ -151,6 +166,7 @@ private:
     platform::headless::HeadlessPlatform platform_;
     editor::EditorController controller_;
     platform::headless::HeadlessEditorWindow window_;
+    bool completion_;
     std::string loaded_;
 };
 

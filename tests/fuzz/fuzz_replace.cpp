@@ -1,5 +1,8 @@
-// Fuzzes the replacer against a position-by-position reference, with and without a veto.
+// Fuzzes the replacer against a position-by-position reference, with and without a veto, on the
+// whole text and on the text cut into pieces; and the search of our own against the standard one.
 #include "fuzz_input.h"
+#include "runtime/byte_search.h"
+#include "runtime/text_source.h"
 #include "workflow/replace.h"
 
 using vantrel::fuzz::Fields;
@@ -47,10 +50,26 @@ std::size_t occurrences(std::string_view text, std::string_view search) {
     return n;
 }
 
+// The text cut into pieces whose lengths are the bytes of cuts, in turn (0 gives an empty piece).
+std::string replaceInPieces(std::string_view text, const std::string& cuts, std::string_view search,
+                            std::string_view replacement, const std::function<bool()>& veto) {
+    vantrel::BlockWriter out(text.size());
+    vantrel::PieceReplacer r(search, replacement, veto, out);
+    for (std::size_t k = 0; !text.empty(); ++k) {
+        const std::size_t n = std::min<std::size_t>(text.size(), static_cast<unsigned char>(cuts[k % cuts.size()]));
+        r.feed(text.substr(0, n));
+        text.remove_prefix(n);
+        if (k > 4 * text.size() + 64) break;  // only empty pieces: give the rest at once
+    }
+    r.feed(text);
+    r.finish();
+    return vantrel::BlockText(std::move(out).take()).joined();
+}
+
 }  // namespace
 
 // Field 0: the veto's answers (bit 0 of each byte, in turn; empty: no veto). Fields 1 to 3: the
-// text, the search text and the replacement.
+// text, the search text and the replacement. Field 4: the lengths of the pieces the text is cut into.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Fields in(data, size);
     const std::string &text = in[1], &search = in[2], &replacement = in[3];
@@ -70,5 +89,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(vetoed == reference(text, search, replacement, &theirs));
         FUZZ_CHECK(mine.asked() == theirs.asked());  // asked once per occurrence met, never more
     }
+
+    if (!in[4].empty()) {
+        FUZZ_CHECK(replaceInPieces(text, in[4], search, replacement, {}) == plain);
+        if (!in[0].empty()) {
+            Vetoes mine(in[0]), theirs(in[0]);
+            FUZZ_CHECK(replaceInPieces(text, in[4], search, replacement, [&] { return mine.next(); }) ==
+                       reference(text, search, replacement, &theirs));
+            FUZZ_CHECK(mine.asked() == theirs.asked());
+        }
+    }
+
+    for (std::size_t from : {std::size_t{0}, text.size() / 3, text.size()})
+        FUZZ_CHECK(vantrel::findBytes(text, search, from) == std::string_view(text).find(search, from));
     return 0;
 }

@@ -94,19 +94,19 @@ TEST(SchemaLifecycle, BuildsInOrderFreesInReverseAndFiresNothingWhileInert) {
 }
 
 TEST_F(SchemaTest, ControlsAtTheirPlacesWithTheEditorDocked) {
-    EXPECT_EQ(host.mainWindow->spec.control.text, "Vantrel 0.2");
-    EXPECT_EQ(host.mainWindow->spec.control.rect, (platform::Rect{0, 0, 496, 603}));
-    EXPECT_EQ(host.mainWindow->spec.iconResource, "ASMA");
+    EXPECT_EQ(host.mainWindow->settings.control.text, "Vantrel 0.2");
+    EXPECT_EQ(host.mainWindow->settings.control.rect, (platform::Rect{0, 0, 496, 603}));
+    EXPECT_EQ(host.mainWindow->settings.iconResource, "ASMA");
     ASSERT_EQ(host.buttons.size(), 8u);
     const char* captions[] = {"Load", "Cleare", "GO!", "Device.ini", "*Device*", "Push", "Devices", "Actors"};
-    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(host.buttons[i]->spec.text, captions[i]);
-    EXPECT_TRUE(host.buttonByText("Device.ini")->spec.font.bold);
-    EXPECT_EQ(host.buttonByText("Device.ini")->spec.font.color, platform::rgb(0, 255, 0));
-    EXPECT_EQ(box(kIdSourceFolderEdit).spec.rect, (platform::Rect{5, 90, 435, 20}));
-    EXPECT_TRUE(box(kIdSourceFolderEdit).spec.sunken);
+    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(host.buttons[i]->settings.text, captions[i]);
+    EXPECT_TRUE(host.buttonByText("Device.ini")->settings.font.bold);
+    EXPECT_EQ(host.buttonByText("Device.ini")->settings.font.color, platform::rgb(0, 255, 0));
+    EXPECT_EQ(box(kIdSourceFolderEdit).settings.rect, (platform::Rect{5, 90, 435, 20}));
+    EXPECT_TRUE(box(kIdSourceFolderEdit).settings.sunken);
     ASSERT_NE(host.editorWindow, nullptr);
-    EXPECT_EQ(host.editorWindow->spec.rect, (platform::Rect{0, 114, 488, 455}));
-    EXPECT_EQ(host.editorWindow->spec.font.face, "Courier New");
+    EXPECT_EQ(host.editorWindow->settings.rect, (platform::Rect{0, 114, 488, 455}));
+    EXPECT_EQ(host.editorWindow->settings.font.face, "Courier New");
     EXPECT_EQ(source(), "");
     EXPECT_EQ(target(), "");
     EXPECT_EQ(namen().kind, DataKind::Str) << "namen starts as the empty string, not none";
@@ -136,6 +136,7 @@ TEST_F(SchemaTest, TypicalUseEndToEnd) {
 
     press("Device.ini");
     EXPECT_EQ(host.clipboard, "IncludeFile = Base.rte/Devices/Pistol.rte/Pistol.ini");
+    EXPECT_EQ(host.clipboardOwner, schema->MainForm->window().nativeHandle()) << "the main window owns the clipboard";
     EXPECT_EQ(host.clipboard.size(), 52u);
 
     press("*Device*");
@@ -239,6 +240,51 @@ TEST_F(SchemaTest, RewriteAndSaveRoad) {
     ASSERT_EQ(host.errorBoxes.size(), 1u);
     EXPECT_NE(host.errorBoxes[0].text.find("C:\\out\\locked.ini"), std::string::npos);
     EXPECT_NE(host.errorBoxes[0].text.find("being used by another process"), std::string::npos);
+}
+
+// The rewrite reads the editor's text where it stands: untouched runs of loaded lines and edited lines
+// apart, with a lone LF and a final line without a break as loaded; each press sees the text as it is then.
+TEST_F(SchemaTest, EditedTextIsRewrittenAsItReadsNow) {
+    host.files["C:\\m\\P.rte\\x.ini"] = "a P.rte/1\r\nb P.rte/2\nc\r\nd P.rte/3\r\ne P.rte/4";
+    willOpen("C:\\m\\P.rte\\x.ini");
+    press("Load");
+    press("Devices");
+    editor::EditorController& c = schema->DefinitionMemo->controller();
+    // Untouched, the text is read where the store keeps it: every piece is a slice of the loaded bytes or a
+    // bare line break (one the last line lacks).
+    std::vector<std::string_view> pieces;
+    auto piecesNow = [&] {
+        pieces.clear();
+        schema->DefinitionMemo->text(0).forEachChunk([&](std::string_view p) {
+            pieces.push_back(p);
+            return true;
+        });
+    };
+    piecesNow();
+    const std::string_view loaded(c.store().line(0).data(), host.files["C:\\m\\P.rte\\x.ini"].size());
+    for (std::string_view p : pieces)
+        EXPECT_TRUE((p.data() >= loaded.data() && p.data() + p.size() <= loaded.data() + loaded.size()) ||
+                    p.find_first_not_of("\r\n") == std::string_view::npos)
+            << p;
+    EXPECT_LE(pieces.size(), 3u);
+    c.select({1, 0}, {1, 0});
+    c.charTyped('Z');
+    piecesNow();
+    EXPECT_GT(pieces.size(), 1u);
+
+    willSaveTo("C:\\out\\first.ini");
+    press("GO!");
+    const std::string first = "a Base.rte/Devices/P.rte/1\r\nZb Base.rte/Devices/P.rte/2\nc\r\n"
+                              "d Base.rte/Devices/P.rte/3\r\ne Base.rte/Devices/P.rte/4\r\n";
+    EXPECT_EQ(host.files["C:\\out\\first.ini"], first + "\r\n");
+    EXPECT_EQ(editorText(), "a P.rte/1\r\nZb P.rte/2\nc\r\nd P.rte/3\r\ne P.rte/4\r\n");
+
+    c.select({0, 0}, {0, 0});
+    c.charTyped('Y');
+    willSaveTo("C:\\out\\second.ini");
+    press("GO!");
+    EXPECT_EQ(host.files["C:\\out\\second.ini"], first + "\r\nY" + first + "\r\n");
+    EXPECT_TRUE(host.errorBoxes.empty());
 }
 
 TEST_F(SchemaTest, EmptyEditorSavesOneLineBreak) {

@@ -8,13 +8,16 @@
 
 #include "editor/hilight_memo.h"
 #include "platform/headless/headless_platform.h"
+#include "shell/schema.h"
+#include "workflow/file_policy.h"
 
 namespace vantrel::testing_support {
 
 struct MemoTest : ::testing::Test {
-    explicit MemoTest(const platform::ControlSpec& spec = {}) : memo{"DefinitionMemo", p, *main, spec} {}
+    explicit MemoTest(const platform::ControlSettings& settings = {}) : memo{"DefinitionMemo", p, *main, settings} {}
 
     void SetUp() override {
+        setDefinitionMemoProperties(memo, p);
         memo.create();
         w = p.editorWindow;
     }

@@ -20,12 +20,21 @@ namespace {
 constexpr std::uint32_t kBlue = 0xFF0000;
 
 // The program's editor control: window colour, "Courier New" 8, sunken.
-platform::ControlSpec memoSpec() {
-    platform::ControlSpec s;
+platform::ControlSettings memoSpec() {
+    platform::ControlSettings s;
     s.color = platform::kColorWindow;
     s.font.face = "Courier New";
     s.sunken = true;
     return s;
+}
+
+// The words counted are exactly those a fresh count of the text finds, each as often.
+void expectFreshCounts(const editor::CompletionWords& words, const editor::TextStore& store) {
+    editor::CompletionWords fresh;
+    fresh.markStale();
+    fresh.build(store);
+    EXPECT_EQ(words.size(), fresh.size());
+    for (const std::string& w : fresh.startingWith("", SIZE_MAX)) EXPECT_EQ(words.occurrences(w), fresh.occurrences(w)) << w;
 }
 
 struct Editor : testing_support::MemoTest {
@@ -61,9 +70,10 @@ TEST(EditorSettings, HighlightingOffAndReadOnly) {
     for (bool readOnly : {false, true}) {
         HeadlessPlatform p;
         auto main = p.createMainWindow({});
-        platform::ControlSpec spec = memoSpec();
-        spec.font.color = 0x123456;
-        THIhilightMemo memo{"DefinitionMemo", p, *main, spec};
+        platform::ControlSettings settings = memoSpec();
+        settings.font.color = 0x123456;
+        THIhilightMemo memo{"DefinitionMemo", p, *main, settings};
+        setDefinitionMemoProperties(memo, p);
         memo.settings.highlight = readOnly;  // off in the first round
         memo.settings.readOnly = readOnly;
         memo.create();
@@ -217,6 +227,117 @@ TEST_F(Editor, CompletionOffersWordsOfTheTextAndTakesOne) {
     EXPECT_EQ(w->completionItems, (std::vector<std::string>{"Bazooka"}));
 }
 
+// A text too large to count at once: a keystroke counts one slice of its words and the rest come in idle time;
+// edits on lines already counted and on lines not yet counted while that goes on leave exactly the counts of a
+// fresh count of the final text.
+TEST_F(Editor, CompletionWordsOfAHugeLoadComeInIdleTime) {
+    std::string t;
+    while (t.size() < (5u << 20)) t += "\tWord = Base.rte/Thing\r\n";
+    t += "Zebra Zeppelin\r\n";
+    setText(t);
+    EXPECT_TRUE(w->idleRequested);
+    press(Home, kModCtrl);
+    w->type("Ze");
+    EXPECT_FALSE(w->completionShown) << "the words at the end are not counted yet";
+    EXPECT_TRUE(c().words().stale());
+    w->type("x Word Zeppelin ");  // on a counted line
+    press(End, kModCtrl);
+    press(Up);
+    w->type("Zeal ");  // on a line not counted yet
+    w->runIdle();
+    EXPECT_FALSE(c().words().stale());
+    expectFreshCounts(c().words(), c().store());
+    press(Home, kModCtrl);
+    w->type("Zep");
+    ASSERT_TRUE(w->completionShown);
+    EXPECT_EQ(w->completionItems, (std::vector<std::string>{"Zeppelin"}));
+}
+
+// One line too long to count at once: characters typed into its counted part, at its edge and beyond it while
+// it is counted in parts leave the counts of a fresh count.
+TEST_F(Editor, TypingIntoALongLineCountedInParts) {
+    std::string line;
+    while (line.size() < (5u << 20)) line += "Word Base.rte/Thing ";
+    setText(line);
+    press(Right, 0, 3);
+    w->type("Zq");  // the first word character counts a part of the line; the rest is typed into it
+    c().select({0, 3000000}, {0, 3000000});  // beyond the part counted so far
+    w->type("ee Zr");
+    press(End);
+    w->type(" Zs");
+    w->runIdle();
+    ASSERT_FALSE(c().words().stale());
+    expectFreshCounts(c().words(), c().store());
+}
+
+// Words counted a few bytes at a time, a line in several parts, with a line rewritten between the parts (the
+// line being counted, one counted, one not yet counted): the counts end as a fresh count of the final text.
+TEST(EditorWords, LinesCountedInPartsAroundEdits) {
+    for (std::size_t budget = 1; budget < 40; budget += 3)
+        for (std::size_t edited = 0; edited < 3; ++edited)
+            for (int editAfter = 0; editAfter < 6; ++editAfter) {
+                editor::TextStore store;
+                store.load("alpha beta gamma delta alpha zeta\r\nbeta epsilon\r\nomega alpha\r\n");
+                editor::CompletionWords words;
+                words.markStale();
+                for (int step = 0; !words.buildSome(store, budget); ++step) {
+                    if (step != editAfter) continue;
+                    const std::string before(store.line(edited));
+                    std::string after = "theta alpha ";
+                    after += before.substr(0, 7);
+                    store.setLine(edited, after);
+                    words.linesReplaced(
+                        edited, 1, [&](std::size_t) { return std::string_view(before); }, 1,
+                        [&](std::size_t) { return store.line(edited); });
+                }
+                SCOPED_TRACE(testing::Message() << budget << " " << edited << " " << editAfter);
+                expectFreshCounts(words, store);
+            }
+}
+
+// An edit within one line that still holds its TABs writes it TAB-expanded: the counts follow only the words
+// around the edit, and stay those of a fresh count for edits inside a TAB, at a word's edges and across words,
+// typed or pasted, and after their undo and redo.
+TEST_F(Editor, WordsFollowAnEditOfALineWithTabs) {
+    struct Case {
+        Pos from, to;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {{0, 0}, {0, 0}, "x"},     // before the first TAB
+        {{0, 3}, {0, 3}, "abc"},   // inside the first TAB
+        {{0, 8}, {0, 8}, "q"},     // a word's start, right after a TAB
+        {{0, 13}, {0, 13}, "z"},   // a word's end, right before a TAB
+        {{0, 10}, {0, 10}, " "},   // splits a word
+        {{0, 12}, {0, 18}, "ing"}, // across a TAB, joining two words
+        {{0, 14}, {0, 15}, "xy"},  // inside the second TAB, past it
+        {{0, 30}, {0, 30}, "end"}, // beyond the text of the line
+    };
+    for (const Case& k : cases)
+        for (bool paste : {false, true}) {
+            SCOPED_TRACE(testing::Message() << k.from.col << "-" << k.to.col << " " << k.typed << (paste ? " pasted" : ""));
+            setText("\tstart\tmiddle\tword\r\nstart middle\r\n");
+            w->runIdle();
+            c().select(k.from, k.to);
+            if (paste) {
+                p.clipboard = k.typed;
+                press('V', kModCtrl);
+            } else {
+                w->type(k.typed);
+            }
+            expectFreshCounts(c().words(), c().store());
+            while (c().canUndo()) {
+                press('Z', kModCtrl);
+                expectFreshCounts(c().words(), c().store());
+            }
+            EXPECT_EQ(text(), "\tstart\tmiddle\tword\r\nstart middle\r\n");
+            while (c().canRedo()) {
+                press('Y', kModCtrl);
+                expectFreshCounts(c().words(), c().store());
+            }
+        }
+}
+
 TEST_F(Editor, SelectionWordsClipboardUndoRedo) {
     setText("alpha beta\tgamma\r\ndelta");
     press(Right, kModCtrl);
@@ -251,6 +372,28 @@ TEST_F(Editor, SelectionWordsClipboardUndoRedo) {
     EXPECT_EQ(c().selectedText(), "ha gamma\r\nd");
     press(Delete);
     EXPECT_EQ(text(), "alpeltabeta       \r\n");
+}
+
+// The key table: modifiers that choose between commands of one key, and keys the editor leaves alone.
+TEST(EditorKeys, EachKeyWithItsModifiersHasItsCommand) {
+    using editor::Command;
+    constexpr unsigned S = kModShift, C = kModCtrl, A = platform::kModAlt;
+    struct Case {
+        int key;
+        unsigned mods;
+        Command command;
+    } cases[] = {
+        {'Z', C, Command::Undo},          {'Z', C | S, Command::Redo},          {'Y', C, Command::Redo},
+        {'Z', 0, Command::None},          {Insert, S, Command::Paste},          {Insert, C, Command::Copy},
+        {Insert, C | S, Command::Paste},  {Insert, 0, Command::ToggleOverwrite}, {Delete, S, Command::Cut},
+        {Delete, C, Command::DeleteForward}, {Left, S, Command::CharLeft},      {Left, C | S, Command::WordLeft},
+        {Up, C, Command::ScrollUp},       {Home, C, Command::TextHome},         {End, S, Command::LineEnd},
+        {Next, C, Command::PageDown},     {'3', C | S, Command::ToggleBookmark}, {'3', C, Command::GoToBookmark},
+        {'3', 0, Command::None},          {'A', C | A, Command::SelectAll},     {Escape, 0, Command::None},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(static_cast<int>(editor::commandFor(c.key, c.mods)), static_cast<int>(c.command))
+            << c.key << " mods " << c.mods;
 }
 
 TEST_F(Editor, BookmarksFollowTheirLines) {

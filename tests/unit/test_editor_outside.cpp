@@ -77,4 +77,88 @@ TEST_F(Memo, AFileAboveTheLargestIsRefusedAndTheTextStays) {
     EXPECT_EQ(text(), "ten bytes!\r\n");
 }
 
+// An LF file with TABs as users keep them: every editor line is one of its lines.
+std::string lfFile() {
+    std::string t;
+    for (int i = 1; i <= 60; ++i) t += "\tKey" + std::to_string(i) + "\t= " + std::to_string(i) + "\n";
+    return t;
+}
+
+// A character typed into line 40 rewrites that line alone: its TABs become blanks counted from the line's own
+// start; every other byte, each lone LF included, stays.
+TEST_F(Memo, AnEditInAnLfFileChangesOnlyItsLine) {
+    const std::string file = lfFile();
+    load(file);
+    ASSERT_EQ(text(), file + "\r\n");  // what the whole-text rule gives: one CR LF at the end
+    ASSERT_EQ(memo.controller().store().lineCount(), 61u);
+    for (int i = 0; i < 39; ++i) w->press(platform::vk::Down);
+    w->press(platform::vk::End);
+    w->type("0");
+    std::string want = file;
+    const std::string line40 = "\tKey40\t= 40\n";
+    want.replace(want.find(line40), line40.size(), "        Key40   = 400\n");
+    EXPECT_EQ(text(), want + "\r\n");
+    while (memo.controller().canUndo()) w->press('Z', kModCtrl);
+    EXPECT_EQ(text(), file + "\r\n");
+}
+
+// Breaks the user adds are of the text's kind; joining two lines removes the break between them and undo gives
+// back one of the same kind.
+TEST_F(Memo, BreaksAddedAndJoinedKeepTheirKind) {
+    struct Case {
+        const char* loaded;
+        const char* afterEnter;  // Enter at the end of the first line, then "x"
+    } cases[] = {
+        {"a\nb\n", "a\nx\nb\n\r\n"},
+        {"a\r\nb\r\n", "a\r\nx\r\nb\r\n"},
+        {"a\r\nb\nc", "a\nx\r\nb\nc\r\n"},  // a mixed text has an LF line: LF
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.loaded);
+        load(c.loaded);
+        const std::string loaded = text();
+        w->press(platform::vk::End);
+        w->press(platform::vk::Return);
+        w->type("x");
+        EXPECT_EQ(text(), c.afterEnter);
+        w->press(platform::vk::Delete);  // joins "x" and "b"
+        w->press(platform::vk::Home);
+        w->press(platform::vk::Back);    // joins "a" and "xb"
+        EXPECT_EQ(text().substr(0, 3), "axb");
+        while (memo.controller().canUndo()) w->press('Z', kModCtrl);
+        EXPECT_EQ(text(), loaded);
+    }
+    // A paste of several lines into an LF text adds LFs, whatever breaks the clipboard held.
+    load("a\nb");
+    w->press(platform::vk::Home, kModCtrl);
+    p.clipboard = "1\r\n2\r3\n";
+    w->press('V', kModCtrl);
+    EXPECT_EQ(text(), "1\n2\n3\na\nb\r\n");
+}
+
+// Outside tools see the editor's lines as an edit control's: their count, where each starts in the whole text,
+// their length and their stored bytes.
+TEST_F(Memo, OutsideReadersSeeTheEditorLines) {
+    auto& c = memo.controller();
+    EXPECT_EQ(c.lineCount(), 1u);  // an empty editor, as an empty edit control, has one line
+    load("A\tb\nccc\r\n\nd");
+    EXPECT_EQ(c.lineCount(), 4u);
+    const std::size_t starts[] = {0, 4, 9, 10};
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(c.lineIndex(i), starts[i]) << i;
+    EXPECT_EQ(c.lineIndex(4), SIZE_MAX);
+    EXPECT_EQ(c.lineOfChar(5), 1u);
+    EXPECT_EQ(c.lineOfChar(9), 2u);
+    EXPECT_EQ(c.lineOfChar(999), 3u);
+    EXPECT_EQ(c.lineLength(0), 3u);
+    EXPECT_EQ(c.lineLength(2), 0u);
+    char buf[8] = {};
+    EXPECT_EQ(c.copyLine(0, buf, sizeof buf), 3u);
+    EXPECT_EQ(std::string(buf, 3), "A\tb");
+    EXPECT_EQ(c.copyLine(1, buf, 2), 2u);
+    EXPECT_EQ(std::string(buf, 2), "cc");
+    EXPECT_EQ(c.copyLine(7, buf, sizeof buf), 0u);
+    w->press(platform::vk::Down);
+    EXPECT_EQ(c.lineIndex(SIZE_MAX), 4u);  // the caret's line
+}
+
 }  // namespace

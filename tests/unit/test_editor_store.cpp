@@ -15,37 +15,71 @@ std::vector<std::string> storeLines(const TextStore& s) {
     return out;
 }
 
+std::string chunked(const TextStore& s) {
+    std::string out;
+    s.forEachChunk([&](std::string_view piece) { out += piece; });
+    return out;
+}
+
+// Each text: its own lines by the whole-text rule, the lines the editor shows (its own lines cut at
+// every lone LF) and the joined text, which is what the whole-text rule gives back.
 TEST(EditorStore, WholeTextToLinesAndBack) {
     using L = std::vector<std::string>;
     struct Case {
         std::string text;
-        L lines;
+        L own, shown;
         std::string joined;
     } cases[] = {
-        {"A\r\nB", {"A", "B"}, "A\r\nB\r\n"},
-        {"A\r\nB\r\n", {"A", "B"}, "A\r\nB\r\n"},
-        {"A\r\n\r\nB", {"A", "", "B"}, "A\r\n\r\nB\r\n"},
-        {"A\nB\n", {"A\nB\n"}, "A\nB\n\r\n"},  // lone LF stays in its line
-        {"A\rB", {"A", "B"}, "A\r\nB\r\n"},
-        {"A\r", {"A"}, "A\r\n"},
-        {"\r\n", {""}, "\r\n"},
-        {"\r\r", {"", ""}, "\r\n\r\n"},
-        {"\n\r", {"\n"}, "\n\r\n"},
-        {"", {}, ""},
-        {std::string("A\r\n\0B\r\nC", 8), {"A"}, "A\r\n"},             // NUL at a line start ends the text
-        {std::string("A\0x\r\nB", 6), {"A", "B"}, "A\r\nB\r\n"},        // NUL inside a line ends the line
-        {std::string("\0A", 2), {}, ""},
-        {std::string("A\0\0\rB\0", 6), {"A", "B"}, "A\r\nB\r\n"},
-        {"\tK = V\xe9\r\n", {"\tK = V\xe9"}, "\tK = V\xe9\r\n"},      // TABs and 8-bit bytes kept
+        {"A\r\nB", {"A", "B"}, {"A", "B"}, "A\r\nB\r\n"},
+        {"A\r\nB\r\n", {"A", "B"}, {"A", "B"}, "A\r\nB\r\n"},
+        {"A\r\n\r\nB", {"A", "", "B"}, {"A", "", "B"}, "A\r\n\r\nB\r\n"},
+        {"A\nB\n", {"A\nB\n"}, {"A", "B", ""}, "A\nB\n\r\n"},  // a lone LF is an editor line of its own
+        {"E\nF", {"E\nF"}, {"E", "F"}, "E\nF\r\n"},
+        {"\tK = 1\n\t\tL = 2\n", {"\tK = 1\n\t\tL = 2\n"}, {"\tK = 1", "\t\tL = 2", ""}, "\tK = 1\n\t\tL = 2\n\r\n"},
+        {"a\r\nb\nc\rd\n\r\ne", {"a", "b\nc", "d\n", "e"}, {"a", "b", "c", "d", "", "e"}, "a\r\nb\nc\r\nd\n\r\ne\r\n"},
+        {"\n\n", {"\n\n"}, {"", "", ""}, "\n\n\r\n"},
+        {"A\rB", {"A", "B"}, {"A", "B"}, "A\r\nB\r\n"},
+        {"A\r", {"A"}, {"A"}, "A\r\n"},
+        {"\r\n", {""}, {""}, "\r\n"},
+        {"\r\r", {"", ""}, {"", ""}, "\r\n\r\n"},
+        {"\n\r", {"\n"}, {"", ""}, "\n\r\n"},
+        {"", {}, {}, ""},
+        {std::string("A\r\n\0B\r\nC", 8), {"A"}, {"A"}, "A\r\n"},          // NUL at a line start ends the text
+        {std::string("A\0x\r\nB", 6), {"A", "B"}, {"A", "B"}, "A\r\nB\r\n"},  // NUL inside a line ends the line
+        {std::string("\0A", 2), {}, {}, ""},
+        {std::string("A\0\0\rB\0", 6), {"A", "B"}, {"A", "B"}, "A\r\nB\r\n"},
+        {std::string("A\nB\0C\nD\r\nE", 10), {"A\nB", "E"}, {"A", "B", "E"}, "A\nB\r\nE\r\n"},  // LFs after a NUL go too
+        {std::string("A\n\0B\r\n", 6), {"A\n"}, {"A", ""}, "A\n\r\n"},  // a NUL after an LF is inside the line
+        {"\tK = V\xe9\r\n", {"\tK = V\xe9"}, {"\tK = V\xe9"}, "\tK = V\xe9\r\n"},  // TABs and 8-bit bytes kept
     };
     for (const auto& c : cases) {
         TextStore s;
         s.load(c.text);
-        EXPECT_EQ(storeLines(s), c.lines) << testing::PrintToString(c.text);
+        EXPECT_EQ(storeLines(s), c.shown) << testing::PrintToString(c.text);
         EXPECT_EQ(s.join(), c.joined) << testing::PrintToString(c.text);
-        EXPECT_EQ(textToLines(c.text), c.lines);
-        EXPECT_EQ(linesToText(c.lines), c.joined);
+        EXPECT_EQ(chunked(s), c.joined) << testing::PrintToString(c.text);
+        EXPECT_EQ(s.joinedSize(), c.joined.size()) << testing::PrintToString(c.text);
+        EXPECT_EQ(textToLines(c.text), c.own);
+        EXPECT_EQ(linesToText(c.own), c.joined);
     }
+}
+
+// A break keeps its kind through edits of the lines around it, and an edit rewrites only its line.
+TEST(EditorStore, EditsKeepTheKindOfEachBreak) {
+    TextStore s;
+    s.load("\ta\n\tb\n\tc\r\n");
+    EXPECT_TRUE(s.usesLf());
+    s.setLine(1, "B");
+    EXPECT_EQ(s.join(), "\ta\nB\n\tc\r\n");
+    s.replaceLines(1, 1, {"x", "y"}, {false, true});
+    EXPECT_EQ(s.join(), "\ta\nx\r\ny\n\tc\r\n");
+    s.replaceLines(0, 3, {"z"});
+    EXPECT_EQ(s.join(), "z\r\n\tc\r\n");
+    EXPECT_FALSE(s.usesLf());
+    s.setLfAfter(0, true);
+    EXPECT_EQ(s.join(), "z\n\tc\r\n");
+    EXPECT_EQ(chunked(s), s.join());
+    EXPECT_TRUE(s.usesLf());
 }
 
 TEST(EditorStore, TabColumnsEveryEightCells) {
@@ -87,7 +121,10 @@ TEST(EditorStore, RandomEditsAgreeWithPlainModel) {
         std::size_t first = n ? rng() % (n + 1) : 0;
         std::size_t count = first < n ? rng() % std::min<std::size_t>(4, n - first + 1) : 0;
         std::vector<std::string> repl(rng() % 4);
-        for (auto& r : repl) r = "r" + std::to_string(rng() % 1000);
+        for (auto& r : repl) {
+            r = std::to_string(rng() % 1000);
+            r.insert(r.begin(), 'r');  // not "r" + s: GCC 12 misreads that as an overlapping copy
+        }
         s.replaceLines(first, count, repl);
         model.erase(model.begin() + static_cast<long>(first), model.begin() + static_cast<long>(first + count));
         model.insert(model.begin() + static_cast<long>(first), repl.begin(), repl.end());
@@ -107,6 +144,61 @@ TEST(EditorStore, LongLineBeyondTheRecordLimitIsKeptApart) {
     EXPECT_EQ(s.line(1).size(), big.size());
     EXPECT_EQ(s.line(2), "b");
     EXPECT_EQ(s.widestLine(), big.size());
+    s.setLine(2, "c");
+    EXPECT_EQ(chunked(s), s.join());
+}
+
+// The pieces handed out concatenate to join() whatever mix of loaded and edited lines the store
+// holds; an untouched canonical text comes as one piece, the loaded buffer itself.
+// A file's bytes as they were read become the store's buffer: a load holds the file once, not twice.
+TEST(EditorStore, LoadOfAReadBufferKeepsItsBytesWhereTheyAre) {
+    for (const std::string t : {"A\r\nB\r\n", "[Device]\n\tMass = 20\n", "A\rB"}) {
+        vantrel::platform::ByteBuffer read = vantrel::platform::ByteBuffer::copyOf(t);
+        const char* where = read.data();
+        TextStore s;
+        s.load(std::move(read));
+        TextStore fromString;
+        fromString.load(std::string(t));
+        EXPECT_EQ(s.join(), fromString.join()) << t;
+        ASSERT_EQ(s.lineCount(), fromString.lineCount()) << t;
+        EXPECT_EQ(s.line(0).data(), where) << t << ": the first line is a slice of the read buffer itself";
+    }
+}
+
+TEST(EditorStore, ChunksConcatenateToTheJoinedText) {
+    const std::string texts[] = {
+        "",
+        "A\r\nB\r\n",
+        "A\r\nB",
+        "A\rB\r\n\r\nC\n\r\n",
+        std::string("x\0y\r\nz\r\n\0tail", 14),
+        "\tone\r\n\ttwo\r\n\tthree\r\n\tfour\r\n",
+    };
+    for (const auto& t : texts) {
+        TextStore s;
+        s.load(t);
+        EXPECT_EQ(chunked(s), s.join()) << testing::PrintToString(t);
+        if (s.lineCount() > 1) {
+            s.setLine(1, "edited");
+            EXPECT_EQ(chunked(s), s.join()) << testing::PrintToString(t);
+            s.replaceLines(0, 1, {"p", "q"});
+            EXPECT_EQ(chunked(s), s.join()) << testing::PrintToString(t);
+            s.replaceLines(s.lineCount() - 1, 1, {});
+            EXPECT_EQ(chunked(s), s.join()) << testing::PrintToString(t);
+        }
+    }
+    TextStore big;
+    std::string text;
+    for (int i = 0; i < 1000; ++i) text += "line " + std::to_string(i) + "\r\n";
+    big.load(text);
+    int pieces = 0;
+    big.forEachChunk([&](std::string_view) { ++pieces; });
+    EXPECT_EQ(pieces, 1);
+    big.setLine(500, "x");
+    pieces = 0;
+    big.forEachChunk([&](std::string_view) { ++pieces; });
+    EXPECT_LE(pieces, 4);  // the run before, the edited line and its break, the run after
+    EXPECT_EQ(chunked(big), big.join());
 }
 
 }  // namespace

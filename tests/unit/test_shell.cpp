@@ -62,9 +62,9 @@ TEST(Geometry, FontPixelHeightAndDocking) {
 class EditBoxTest : public ::testing::Test {
 protected:
     EditBoxTest() {
-        platform::MainWindowSpec spec;
-        form = std::make_unique<THIMainForm>("MainForm", host, spec);
-        platform::ControlSpec c;
+        platform::MainWindowSettings settings;
+        form = std::make_unique<THIMainForm>("MainForm", host, settings);
+        platform::ControlSettings c;
         c.controlId = 103;
         edit = std::make_unique<THIEdit>("TargetFolderEdit", host, form->window(), c);
         box = host.editById(103);
@@ -136,9 +136,9 @@ TEST_F(EditBoxTest, ChangeEventCanRewriteTheBoxQuietlyInOnePass) {
 
 TEST(Button, ClickValues) {
     HeadlessPlatform host;
-    platform::MainWindowSpec spec;
-    THIMainForm form("MainForm", host, spec);
-    platform::ControlSpec c;
+    platform::MainWindowSettings settings;
+    THIMainForm form("MainForm", host, settings);
+    platform::ControlSettings c;
     c.text = "Devices";
     THIButton devices("DevicesButton", host, form.window(), c, TData::str("Base.rte/Devices/"));
     c.text = "Load";
@@ -163,8 +163,8 @@ TEST(Button, ClickValues) {
 
 TEST(MainForm, StartMakesLiveAndShowsCloseMakesInert) {
     HeadlessPlatform host;
-    platform::MainWindowSpec spec;
-    THIMainForm form("MainForm", host, spec);
+    platform::MainWindowSettings settings;
+    THIMainForm form("MainForm", host, settings);
     std::vector<std::string> seen;
     form.onCreate.connect([&](TData&, std::uint16_t) { seen.push_back(host.mainWindow->visible ? "created-visible" : "created"); });
     form.onClose.connect([&](TData&, std::uint16_t) { seen.push_back("close"); });
@@ -180,8 +180,8 @@ TEST(MainForm, StartMakesLiveAndShowsCloseMakesInert) {
 
 TEST(MainForm, NonZeroCloseQueryCancelsTheClose) {
     HeadlessPlatform host;
-    platform::MainWindowSpec spec;
-    THIMainForm form("MainForm", host, spec);
+    platform::MainWindowSettings settings;
+    THIMainForm form("MainForm", host, settings);
     form.closeQuery.connect([](std::uint16_t) { return TData::integer(1); });
     form.start();
     EXPECT_FALSE(host.mainWindow->requestClose());

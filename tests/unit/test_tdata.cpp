@@ -1,8 +1,13 @@
 // The value record's readings and the reading rule of inputs.
 #include <gtest/gtest.h>
 
-#include "shell/link.h"
-#include "shell/tdata.h"
+#include <random>
+
+#include "runtime/byte_search.h"
+#include "runtime/link.h"
+#include "runtime/tdata.h"
+#include "runtime/text_source.h"
+#include "workflow/hub.h"
 
 using namespace vantrel;
 
@@ -118,6 +123,140 @@ TEST(Hub, FiresInOrderEachWithItsOwnCopy) {
     hub.fanOut(v, 0);
     EXPECT_EQ(seen, (std::vector<std::string>{"1:p", "3:p:7"}));
     EXPECT_EQ(v.toText(), "p");
+}
+
+// A source over a string the test may change, as the editor's text is another element's live state.
+class LiveText final : public TextSource {
+public:
+    explicit LiveText(const std::string& text) : text_(text) {}
+    std::size_t size() const override { return text_.size(); }
+    bool forEachChunk(const ChunkVisitor& f) const override {
+        for (std::size_t at = 0; at < text_.size(); at += 3)  // small pieces, so joins are seen
+            if (!f(std::string_view(text_).substr(at, 3))) return false;
+        return true;
+    }
+    bool stable() const override { return false; }
+
+private:
+    const std::string& text_;
+};
+
+std::string piecesOf(const TData& d) {
+    std::string seen;
+    d.forEachChunk([&](std::string_view p) {
+        seen += '[';
+        seen += p;
+        seen += ']';
+        return true;
+    });
+    return seen;
+}
+
+TEST(TextSources, StableTextsAreSharedLiveTextsAreCopiedWhenKept) {
+    TData blocks = TData::text(std::make_shared<BlockText>(std::vector<std::string>{"ab", "", "cd"}));
+    EXPECT_EQ(blocks.kind, DataKind::Str);
+    EXPECT_EQ(blocks.textSize(), 4u);
+    EXPECT_EQ(piecesOf(blocks), "[ab][cd]");  // empty blocks are no pieces
+    TData copy = blocks;
+    EXPECT_EQ(copy.source, blocks.source);  // shared, not copied
+    EXPECT_EQ(copy.single().source, blocks.source);
+    EXPECT_EQ(copy.toText(), "abcd");
+    EXPECT_EQ(copy.takeText(), "abcd");
+    EXPECT_FALSE(copy.source);
+    EXPECT_EQ(blocks.toText(), "abcd");
+
+    std::string live = "Pistol.rte/";
+    TData fromGetter = TData::text(std::make_shared<LiveText>(live));
+    TData kept = fromGetter;
+    TData keptSingle = fromGetter.single();
+    live = "changed";
+    for (const TData* k : {&kept, &keptSingle}) {
+        EXPECT_FALSE(k->source);
+        EXPECT_EQ(k->sdata, "Pistol.rte/");
+    }
+    EXPECT_EQ(fromGetter.toText(), "changed");  // the getter's own value reads the live text
+    EXPECT_EQ(fromGetter.toInt(), 0);
+    fromGetter.settle();
+    live = "again";
+    EXPECT_FALSE(fromGetter.source);
+    EXPECT_EQ(fromGetter.sdata, "changed");
+
+    // Plain values in pieces: a string as itself, a number as its text, nothing as no piece.
+    EXPECT_EQ(piecesOf(TData::str("xy")), "[xy]");
+    EXPECT_EQ(piecesOf(TData::integer(-3)), "[-3]");
+    EXPECT_EQ(piecesOf(TData::str("")), "");
+    EXPECT_EQ(TData::integer(-3).textSize(), 2u);
+}
+
+TEST(TextSources, ReadingsKeepOrSettleTheSource) {
+    LiveScope live;
+    std::string text = "ab\r\ncd\r\n";
+    DataPoint editor;
+    editor.connect([&](std::uint16_t) { return TData::text(std::make_shared<LiveText>(text)); });
+    TData v = TData::str("click");
+
+    // Walked once: the source as it comes, read in place; the triggering value stays.
+    TData walked = editor.readText(v, "prop");
+    ASSERT_TRUE(walked.source);
+    EXPECT_EQ(piecesOf(walked), "[ab\r][\ncd][\r\n]");
+    EXPECT_EQ(v.toText(), "click");
+    // Kept: read() answers a value of its own.
+    TData value = editor.read();
+    EXPECT_FALSE(value.source);
+    EXPECT_EQ(value.sdata, text);
+    EXPECT_EQ(editor.readString(v, ""), text);
+
+    // Unwired: the property, else the triggering value with its source moved out and used up.
+    DataPoint unwired;
+    EXPECT_EQ(unwired.readText(v, "prop").toText(), "prop");
+    TData shared = TData::text(std::make_shared<BlockText>(std::vector<std::string>{"big"}));
+    const TextSource* source = shared.source.get();
+    shared.next = std::make_unique<TData>(TData::integer(7));
+    TData got = unwired.readText(shared, "");
+    EXPECT_EQ(got.source.get(), source);
+    EXPECT_FALSE(got.next);
+    EXPECT_EQ(shared.kind, DataKind::Int);  // used up: the chain's next value
+    EXPECT_EQ(unwired.readText(shared, "").toText(), "7");
+    EXPECT_EQ(unwired.readText(shared, "").toText(), "");
+}
+
+TEST(TextSources, BlockWriterKeepsWhatItWroteAndSizesBlocksToTheText) {
+    BlockWriter small(10);
+    small.append("hello");
+    small.append("");
+    std::vector<std::string> one = std::move(small).take();
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0], "hello");
+    EXPECT_LT(one[0].capacity(), 100u);  // a small text gets no big block
+
+    const std::string piece(1000, 'x');
+    BlockWriter big(3 * BlockWriter::kBlock);
+    for (std::size_t i = 0; i < 3 * BlockWriter::kBlock / 1000 + 1; ++i) big.append(piece);
+    const std::size_t written = big.size();
+    std::vector<std::string> blocks = std::move(big).take();
+    std::size_t total = 0;
+    for (const std::string& b : blocks) {
+        EXPECT_LE(b.capacity(), BlockWriter::kBlock);
+        total += b.size();
+    }
+    EXPECT_EQ(total, written);
+    EXPECT_EQ(blocks.size(), 4u);  // three full blocks and what the text grew beyond the expected size
+    EXPECT_EQ(BlockText(std::move(blocks)).joined(), std::string(written, 'x'));
+}
+
+TEST(FindBytes, AgreesWithTheStandardSearchAtEveryPlace) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 300; ++round) {
+        std::string text(random() % 80, 'a');
+        for (char& c : text) c = "ab\0\xff"[random() % 4];
+        for (std::size_t m = 0; m <= 5; ++m) {
+            std::string needle(m, 'a');
+            for (char& c : needle) c = "ab\0\xff"[random() % 4];
+            for (std::size_t from = 0; from <= text.size() + 1; ++from)
+                ASSERT_EQ(findBytes(text, needle, from), std::string_view(text).find(needle, from))
+                    << round << " " << m << " " << from;
+        }
+    }
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/headless/headless_platform.h"
-#include "shell/link.h"
+#include "runtime/link.h"
 #include "workflow/clipboard.h"
 #include "workflow/file_dialog.h"
 #include "workflow/win_exec.h"
@@ -21,6 +21,7 @@ protected:
     void SetUp() override {
         Runtime::setLive(true);
         window = platform.createMainWindow({});
+        for (const char* program : {"notepad.exe", "calc.exe"}) platform.files[std::string("C:\\windows\\system32\\") + program];
     }
     void TearDown() override { Runtime::setLive(false); }
 
@@ -48,6 +49,10 @@ protected:
 
 std::string bytes(const char* s, std::size_t n) { return std::string(s, n); }
 
+// The dialogs as the program sets them up.
+const FileDialogSettings kOpenSettings{"Open Dialog", "All", ".", "nul", "Vantrel 0.2"};
+const FileDialogSettings kSaveSettings{"Save Dialog", "All", ".", "nul", "Vantrel 0.2"};
+
 TEST(DialogBuffer, MultiSelectParsing) {
     struct Case {
         const char* why;
@@ -68,6 +73,25 @@ TEST(DialogBuffer, MultiSelectParsing) {
     for (const auto& c : cases) EXPECT_EQ(parseMultiSelectBuffer(c.buffer), c.entries) << c.why;
 }
 
+// What the open dialog's buffer names once it is read: a buffer that the names filled without the closing
+// double NUL was cut, and its last name is no file.
+TEST(DialogBuffer, ChosenFiles) {
+    struct Case {
+        const char* why;
+        std::string buffer;
+        std::vector<std::string> files;
+    } cases[] = {
+        {"one file", bytes("C:\\Mods\\a.ini\0\0\0", 15), {"C:\\Mods\\a.ini"}},
+        {"a folder and two names", bytes("C:\\Mods\0a.ini\0b.ini\0\0", 21), {"C:\\Mods\\a.ini", "C:\\Mods\\b.ini"}},
+        {"full: the cut last name goes", bytes("C:\\Mods\0a.ini\0b.ini\0001596nn", 27), {"C:\\Mods\\a.ini", "C:\\Mods\\b.ini"}},
+        {"full up to a single NUL", bytes("C:\\Mods\0a.ini\0b.in\0", 19), {"C:\\Mods\\a.ini"}},
+        {"full after the folder: no file", bytes("C:\\Mods\0a.i", 11), {}},
+        {"full with one cut path", "C:\\Mods\\a.i", {}},
+        {"nothing returned", bytes("\0\0", 2), {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(chosenFiles(c.buffer), c.files) << c.why;
+}
+
 TEST(DialogBuffer, FilterBytes) {
     EXPECT_EQ(dialogFilterBytes("All"), bytes("All\0\0", 5));
     EXPECT_EQ(dialogFilterBytes("Text|*.txt|All|*.*"), bytes("Text\0*.txt\0All\0*.*\0\0", 20));
@@ -75,8 +99,8 @@ TEST(DialogBuffer, FilterBytes) {
 }
 
 TEST_F(PlatformElements, RequestFieldsOfBothDialogs) {
-    THIODialog open("OpenDialog", platform, window.get(), {"Open Dialog", "All"});
-    THISDialog save("SaveDialog", platform, window.get(), {"Save Dialog", "All"});
+    THIODialog open("OpenDialog", platform, window.get(), kOpenSettings, true, true);
+    THISDialog save("SaveDialog", platform, window.get(), kSaveSettings);
     struct Case {
         FileDialogElement* dialog;
         bool save;
@@ -85,10 +109,10 @@ TEST_F(PlatformElements, RequestFieldsOfBothDialogs) {
         std::uint32_t flags;
     } cases[] = {
         {&open, false, 65520, "Open Dialog",
-         OFN_ALLOWMULTISELECT | OFN_NOVALIDATE | OFN_EXPLORER | OFN_LONGNAMES | OFN_ENABLESIZING},
+         kOfnAllowMultiSelect | kOfnNoValidate | kOfnExplorer | kOfnLongNames | kOfnEnableSizing},
         {&save, true, 262, "Save Dialog",
-         OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_EXPLORER |
-             OFN_LONGNAMES | OFN_ENABLESIZING},
+         kOfnFileMustExist | kOfnHideReadOnly | kOfnOverwritePrompt | kOfnPathMustExist | kOfnExplorer |
+             kOfnLongNames | kOfnEnableSizing},
     };
     for (const auto& c : cases) {
         platform.dialogRequests.clear();
@@ -112,7 +136,7 @@ TEST_F(PlatformElements, RequestFieldsOfBothDialogs) {
 
 TEST_F(PlatformElements, EmptyFilterAndLongPreset) {
     const std::string longName(300, 'n');
-    THISDialog save("SaveDialog", platform, nullptr, {"Save Dialog", "", ".", longName});
+    THISDialog save("SaveDialog", platform, nullptr, {"Save Dialog", "", ".", longName, "Vantrel 0.2"});
     TData v;
     save.doExecute(v, 0);
     const FileDialogRequest& r = platform.dialogRequests.at(0);
@@ -123,7 +147,7 @@ TEST_F(PlatformElements, EmptyFilterAndLongPreset) {
 }
 
 TEST_F(PlatformElements, FilterIndexCarriesOverAndPresetReturnsEachTime) {
-    THIODialog open("OpenDialog", platform, window.get(), {"Open Dialog", "All"});
+    THIODialog open("OpenDialog", platform, window.get(), kOpenSettings, true, true);
     record(open);
     answer("C:\\a.ini", 3);
     TData v;
@@ -139,7 +163,7 @@ TEST_F(PlatformElements, FilterIndexCarriesOverAndPresetReturnsEachTime) {
 }
 
 TEST_F(PlatformElements, OpenFiresOneEntryOrFolderAndEachName) {
-    THIODialog open("OpenDialog", platform, window.get(), {"Open Dialog", "All"});
+    THIODialog open("OpenDialog", platform, window.get(), kOpenSettings, true, true);
     record(open);
     TData v;
 
@@ -156,9 +180,24 @@ TEST_F(PlatformElements, OpenFiresOneEntryOrFolderAndEachName) {
     EXPECT_TRUE(cancelled.empty());
 }
 
+// "?" stands where the dialog lost a character: the name goes on like a missing one, and the user is told.
+TEST_F(PlatformElements, ANameWithLostCharactersSaysSo) {
+    THIODialog open("OpenDialog", platform, window.get(), {"Open Dialog", "All", ".", "nul", "Caption"}, true,
+                    true);
+    record(open);
+    answer(bytes("C:\\Mods\0ok.ini\0N?me.ini\0\0", 25));
+    TData v;
+    open.doExecute(v, 0);
+    EXPECT_EQ(selected, (std::vector<std::string>{"C:\\Mods\\ok.ini", "C:\\Mods\\N?me.ini"}));
+    ASSERT_EQ(platform.errorBoxes.size(), 1u);
+    EXPECT_EQ(platform.errorBoxes[0].caption, "Caption");
+    EXPECT_EQ(platform.errorBoxes[0].text,
+              "Cannot read \"C:\\Mods\\N?me.ini\": its name holds characters outside the system's code page.");
+}
+
 TEST_F(PlatformElements, CancelFiresNoneAndClearsTheName) {
-    THIODialog open("OpenDialog", platform, window.get(), {"Open Dialog", "All"});
-    THISDialog save("SaveDialog", platform, window.get(), {"Save Dialog", "All"});
+    THIODialog open("OpenDialog", platform, window.get(), kOpenSettings, true, true);
+    THISDialog save("SaveDialog", platform, window.get(), kSaveSettings);
     record(open);
     record(save);
     TData v = TData::str("x");
@@ -171,7 +210,7 @@ TEST_F(PlatformElements, CancelFiresNoneAndClearsTheName) {
 }
 
 TEST_F(PlatformElements, SaveFiresTheNameUpToItsFirstNul) {
-    THISDialog save("SaveDialog", platform, window.get(), {"Save Dialog", "All"});
+    THISDialog save("SaveDialog", platform, window.get(), kSaveSettings);
     record(save);
     answer(bytes("C:\\out.ini\0more\0", 16), 2);
     TData v;
@@ -197,10 +236,12 @@ TEST_F(PlatformElements, ClipboardCallSequence) {
         headless::HeadlessPlatform p;
         p.clipboard = "old";
         p.clipboardBusy = c.busy;
-        THIClipboard port("ClipboardPort", p);
+        headless::HeadlessMainWindow owner({}, 490, 578);
+        THIClipboard port("ClipboardPort", p, &owner);
         TData v = TData::str(c.text);
         port.doPutText(v, 0);
         EXPECT_EQ(p.clipboardCalls, c.calls) << c.why;
+        EXPECT_EQ(p.clipboardOwner, owner.nativeHandle()) << c.why << ": the clipboard is opened by the main window";
         EXPECT_EQ(p.clipboard, c.clipboard) << c.why;
     }
 }
@@ -219,7 +260,7 @@ TEST(CommandLine, TrimsControlCharactersAtBothEndsOnly) {
 }
 
 TEST_F(PlatformElements, LauncherStartsNotepadOnTheIndex) {
-    THIWinExec launcher("IndexLauncher", platform);
+    THIWinExec launcher("IndexLauncher", platform, "notepad.exe", ".\\Base.rte\\Devices.ini", 1);
     int started = 0;
     launcher.onStarted.connect([&](TData& v, std::uint16_t) { started += v.isNone() ? 1 : 100; });
     platform.startFolderPath = "C:\\Game";
@@ -243,7 +284,7 @@ TEST_F(PlatformElements, LauncherStartsNotepadOnTheIndex) {
 }
 
 TEST_F(PlatformElements, LauncherWithEmptyPropertiesTakesTheTriggeringValueOnce) {
-    THIWinExec launcher("Launcher", platform, "", "");
+    THIWinExec launcher("Launcher", platform, "", "", 1);
     TData v = TData::str("calc.exe");
     launcher.doRun(v, 0);
     ASSERT_EQ(platform.started.size(), 1u);

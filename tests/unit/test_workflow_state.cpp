@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "platform/headless/headless_platform.h"
-#include "shell/link.h"
+#include "runtime/link.h"
+#include "runtime/text_source.h"
 #include "workflow/global_var.h"
 #include "workflow/str_list.h"
 
@@ -137,6 +138,7 @@ TEST_F(StateElements, SaveWritesExactlyTheTextForm) {
 
 TEST_F(StateElements, SaveFailureKeepsTheOldFileAndSaysSo) {
     THIStrList list("DefinitionList", platform);
+    list.caption = "Vantrel 0.2";  // set by the schema
     platform.files["C:\\locked.ini"] = "old";
     platform.unwritable["C:\\locked.ini"] = "The process cannot access the file.";
     TData entry = TData::str("new");
@@ -149,6 +151,65 @@ TEST_F(StateElements, SaveFailureKeepsTheOldFileAndSaysSo) {
     EXPECT_EQ(platform.errorBoxes[0].caption, "Vantrel 0.2");
     EXPECT_EQ(platform.errorBoxes[0].text,
               "Cannot save \"C:\\locked.ini\".\r\n\r\nThe process cannot access the file.");
+}
+
+// A list with an entry bigger than a block, held as shared blocks, beside small ones.
+struct ThreeEntries {
+    std::string big;
+    std::vector<TData> values;
+    ThreeEntries() {
+        std::vector<std::string> blocks = {std::string(BlockWriter::kBlock, 'a'), "b\r\n", std::string(1000, 'c')};
+        for (const std::string& b : blocks) big += b;
+        values.push_back(TData::text(std::make_shared<BlockText>(std::move(blocks))));
+        values.push_back(TData::str(""));
+        values.push_back(TData::integer(5));
+    }
+    void addTo(THIStrList& list) {
+        for (TData& v : values) list.doAdd(v, 0);
+    }
+};
+
+TEST_F(StateElements, SaveStreamsTheEntriesInOrderAsExactBytes) {
+    THIStrList list("DefinitionList", platform);
+    ThreeEntries e;
+    e.addTo(list);
+    const std::string form = e.big + "\r\n\r\n5\r\n";
+    EXPECT_TRUE(list.textForm() == form);
+    EXPECT_EQ(list.size(), 3u);
+
+    platform.files["C:\\out.ini"] = std::string(2 * form.size(), 'x');  // longer than the new text
+    TData path = TData::str("C:\\out.ini");
+    list.doSave(path, 0);
+    EXPECT_TRUE(platform.files["C:\\out.ini"] == form);
+    EXPECT_EQ(platform.files.size(), 1u);  // the temporary file is gone: it became the file
+    EXPECT_FALSE(platform.disk.created.empty());
+    EXPECT_TRUE(platform.errorBoxes.empty());
+    EXPECT_EQ(list.size(), 3u);
+}
+
+// The disk fills up inside the second entry's break: through a new file beside the old one, and in place
+// behind a backup (a file with several names).
+TEST_F(StateElements, SaveFailingInTheMiddleKeepsTheOldFileAndLeavesNoTemporary) {
+    for (std::uint32_t names : {1u, 2u}) {
+        platform::headless::HeadlessPlatform host;
+        THIStrList list("DefinitionList", host);
+        list.caption = "Vantrel 0.2";
+        ThreeEntries e;
+        e.addTo(list);
+        host.files["C:\\out.ini"] = "old";
+        if (names > 1) host.disk.linkCounts["C:\\out.ini"] = names;
+        host.disk.freeSpace = e.big.size() + 3 + (names > 1 ? 3 : 0);  // the backup takes 3 bytes first
+        TData path = TData::str("C:\\out.ini");
+        list.doSave(path, 0);
+        EXPECT_EQ(host.files, (std::map<std::string, std::string>{{"C:\\out.ini", "old"}})) << names;
+        EXPECT_EQ(host.disk.created.size(), 1u) << names;
+        ASSERT_EQ(host.errorBoxes.size(), 1u) << names;
+        EXPECT_EQ(host.errorBoxes[0].caption, "Vantrel 0.2");
+        EXPECT_EQ(host.errorBoxes[0].text,
+                  "Cannot save \"C:\\out.ini\".\r\n\r\n" + host.disk.reasonFor(platform::FileErrorKind::DiskFull))
+            << names;
+        EXPECT_EQ(list.size(), 3u);
+    }
 }
 
 TEST_F(StateElements, SaveWithoutNameDoesNothing) {

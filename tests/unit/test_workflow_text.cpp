@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "shell/link.h"
+#include "runtime/link.h"
+#include "runtime/text_source.h"
 #include "workflow/file_part.h"
 #include "workflow/format_str.h"
+#include "workflow/hub.h"
 #include "workflow/multi_str_data.h"
 #include "workflow/replace.h"
 
@@ -96,11 +98,13 @@ TEST_F(TextElements, ChainedFormattersBuildTheIncludeLine) {
                                                     "IncludeFile = Base.rte/Devices/Pistol.rte/Pistol.ini"}));
 }
 
-TEST(ReplaceAll, Rules) {
-    struct Case {
-        const char* why;
-        std::string text, search, replacement, expected;
-    } cases[] = {
+struct ReplaceCase {
+    const char* why;
+    std::string text, search, replacement, expected;
+};
+
+const std::vector<ReplaceCase>& replaceCases() {
+    static const std::vector<ReplaceCase> cases = {
         {"folder rewrite", "FilePath = Pistol.rte/Images/Gun.png", "Pistol.rte/", "Base.rte/Devices/Pistol.rte/",
          "FilePath = Base.rte/Devices/Pistol.rte/Images/Gun.png"},
         {"every occurrence", "a\\b\\c\\", "\\", "/", "a/b/c/"},
@@ -114,8 +118,45 @@ TEST(ReplaceAll, Rules) {
         {"bytes above 0x7F exact", "\xE9t\xC9t", "\xE9", "e", "et\xC9t"},
         {"embedded NUL", std::string("a\0b", 3), std::string("\0", 1), "-", "a-b"},
         {"search longer than text", "ab", "abc", "x", "ab"},
+        {"occurrences side by side", "P/P/xP/", "P/", "B/P/", "B/P/B/P/xB/P/"},
+        {"almost an occurrence at the end", "abcab", "abc", "X", "Xab"},
+        {"a line break inside the search", "a\r\nb\r\n", "\r\nb", "-", "a-\r\n"},
     };
-    for (const auto& c : cases) EXPECT_EQ(replaceAll(c.text, c.search, c.replacement), c.expected) << c.why;
+    return cases;
+}
+
+TEST(ReplaceAll, Rules) {
+    for (const auto& c : replaceCases()) EXPECT_EQ(replaceAll(c.text, c.search, c.replacement), c.expected) << c.why;
+}
+
+// The rules on a text cut into pieces at every place (and at every pair of places): occurrences that
+// span pieces are found as in the whole text, and the veto is asked the same questions in the same order.
+std::string replacePieces(const std::vector<std::string_view>& pieces, std::string_view search,
+                          std::string_view replacement, const std::function<bool()>& veto = {}) {
+    BlockWriter out(0);
+    PieceReplacer r(search, replacement, veto, out);
+    for (std::string_view p : pieces) r.feed(p);
+    r.finish();
+    return BlockText(std::move(out).take()).joined();
+}
+
+TEST(PieceReplacer, SameResultHoweverTheTextIsCut) {
+    for (const auto& c : replaceCases()) {
+        const std::string_view t = c.text;
+        for (std::size_t i = 0; i <= t.size(); ++i) {
+            EXPECT_EQ(replacePieces({t.substr(0, i), t.substr(i)}, c.search, c.replacement), c.expected)
+                << c.why << " cut at " << i;
+            for (std::size_t j = i; j <= t.size(); ++j)
+                EXPECT_EQ(replacePieces({t.substr(0, i), t.substr(i, j - i), t.substr(j)}, c.search, c.replacement),
+                          c.expected)
+                    << c.why << " cut at " << i << " and " << j;
+        }
+    }
+    // One byte a piece, the hardest case for what is held back between pieces.
+    const std::string text = "xxPistol.rte/Pistol.rtePistol.rte/Pistol.rte/";
+    std::vector<std::string_view> bytes;
+    for (std::size_t i = 0; i < text.size(); ++i) bytes.push_back(std::string_view(text).substr(i, 1));
+    EXPECT_EQ(replacePieces(bytes, "Pistol.rte/", "B/P/"), "xxB/P/Pistol.rteB/P/B/P/");
 }
 
 TEST(ReplaceAll, VetoKeepsAnOccurrenceAndResumesOneCharacterOn) {
@@ -134,6 +175,15 @@ TEST(ReplaceAll, VetoKeepsAnOccurrenceAndResumesOneCharacterOn) {
         const std::string out = replaceAll(c.text, c.search, "b", [&] { return c.answers.at(asked++) != 0; });
         EXPECT_EQ(out, c.expected) << c.text;
         EXPECT_EQ(asked, c.answers.size()) << c.text;
+        const std::string_view t = c.text;
+        for (std::size_t i = 0; i <= t.size(); ++i) {
+            asked = 0;
+            EXPECT_EQ(replacePieces({t.substr(0, i), t.substr(i)}, c.search, "b",
+                                    [&] { return c.answers.at(asked++) != 0; }),
+                      c.expected)
+                << c.text << " cut at " << i;
+            EXPECT_EQ(asked, c.answers.size()) << c.text << " cut at " << i;
+        }
     }
 }
 
@@ -154,6 +204,41 @@ TEST_F(TextElements, ReplacerReadsTextSearchReplacementInOrderAndAlwaysFires) {
     EXPECT_EQ(asked, (std::vector<std::string>{"text", "search", "replacement", "text", "search", "replacement"}));
     EXPECT_EQ(sink.texts, (std::vector<std::string>{"B/a\r\n", ""}));
     EXPECT_EQ(click.toText(), "ignored");  // wired inputs leave the triggering value alone
+}
+
+// A text bigger than a block: read in pieces from its source, the result is blocks that a hub's copies
+// share, and nothing of the text read is held while the result's chain runs.
+TEST_F(TextElements, BigResultTravelsAsSharedBlocksAfterTheTextIsDropped) {
+    std::string line = "\tFilePath = Pistol.rte/Images/Gun.png\r\n";
+    std::string big, expected;
+    while (big.size() < 2 * BlockWriter::kBlock + 100) {
+        big += line;
+        expected += "\tFilePath = Base.rte/Devices/Pistol.rte/Images/Gun.png\r\n";
+    }
+    THIReplace folder("FolderReplace", "", "");
+    std::weak_ptr<const TextSource> textRead;
+    folder.text.connect([&](std::uint16_t) {
+        TData t = TData::text(std::make_shared<BlockText>(std::vector<std::string>{big.substr(0, 1000), big.substr(1000)}));
+        textRead = t.source;
+        return t;
+    });
+    folder.search.connect([](std::uint16_t) { return TData::str("Pistol.rte/"); });
+    folder.replacement.connect([](std::uint16_t) { return TData::str("Base.rte/Devices/Pistol.rte/"); });
+    THIHub hub("SaveHub", 2);
+    folder.onResult.connect([&](TData& v, std::uint16_t i) {
+        EXPECT_TRUE(textRead.expired());
+        hub.fanOut(v, i);
+    });
+    std::vector<TData> seen;
+    for (Event& out : hub.out) out.connect([&](TData& v, std::uint16_t) { seen.push_back(v); });
+
+    TData click;
+    folder.doReplace(click, 0);
+    ASSERT_EQ(seen.size(), 2u);
+    ASSERT_TRUE(seen[0].source);
+    EXPECT_EQ(seen[0].source, seen[1].source);
+    EXPECT_EQ(seen[0].textSize(), expected.size());
+    EXPECT_TRUE(seen[1].toText() == expected);
 }
 
 TEST_F(TextElements, SlashReplacerUsesTriggeringValueAndProperties) {

@@ -49,7 +49,7 @@ public:
 
 class HeadlessEditorWindow : public EditorWindow {
 public:
-    HeadlessEditorWindow(const ControlSpec& spec, EditorWindowClient& client) : spec(spec), client(client) {}
+    HeadlessEditorWindow(const ControlSettings& settings, EditorWindowClient& client) : settings(settings), client(client) {}
 
     void focus() override {
         ++focusCount;
@@ -79,6 +79,14 @@ public:
         completionShown = true;
     }
     void hideCompletion() override { completionShown = false; }
+    void requestIdle() override { idleRequested = true; }
+    // Gives the editor idle time until it needs no more; returns the calls made.
+    int runIdle() {
+        int calls = 0;
+        for (idleRequested = false; client.idle(); ++calls) {
+        }
+        return calls + 1;
+    }
     std::array<unsigned char, 256> lowerCaseTable() const override;
 
     // What a user does.
@@ -109,7 +117,7 @@ public:
         return buf.substr(0, n);
     }
 
-    ControlSpec spec;
+    ControlSettings settings;
     EditorWindowClient& client;
     int focusCount = 0, invalidateCount = 0;
     bool focused = false;
@@ -120,6 +128,7 @@ public:
     std::vector<std::string> completionItems;
     int completionSelected = -1, completionCol = 0, completionRow = 0;
     bool completionShown = false;
+    bool idleRequested = false;
 };
 
 }  // namespace vantrel::platform::headless

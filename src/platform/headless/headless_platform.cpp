@@ -29,27 +29,27 @@ bool HeadlessMainWindow::requestClose() {
     return true;
 }
 
-std::unique_ptr<MainWindow> HeadlessPlatform::createMainWindow(const MainWindowSpec& spec) {
-    auto w = std::make_unique<HeadlessMainWindow>(spec, clientW, clientH);
+std::unique_ptr<MainWindow> HeadlessPlatform::createMainWindow(const MainWindowSettings& settings) {
+    auto w = std::make_unique<HeadlessMainWindow>(settings, clientW, clientH);
     mainWindow = w.get();
     return w;
 }
 
-std::unique_ptr<EditBox> HeadlessPlatform::createEditBox(MainWindow&, const ControlSpec& spec) {
-    auto e = std::make_unique<HeadlessEditBox>(spec);
+std::unique_ptr<EditBox> HeadlessPlatform::createEditBox(MainWindow&, const ControlSettings& settings) {
+    auto e = std::make_unique<HeadlessEditBox>(settings);
     editBoxes.push_back(e.get());
     return e;
 }
 
-std::unique_ptr<PushButton> HeadlessPlatform::createPushButton(MainWindow&, const ControlSpec& spec) {
-    auto b = std::make_unique<HeadlessPushButton>(spec);
+std::unique_ptr<PushButton> HeadlessPlatform::createPushButton(MainWindow&, const ControlSettings& settings) {
+    auto b = std::make_unique<HeadlessPushButton>(settings);
     buttons.push_back(b.get());
     return b;
 }
 
-std::unique_ptr<EditorWindow> HeadlessPlatform::createEditorWindow(MainWindow&, const ControlSpec& spec,
+std::unique_ptr<EditorWindow> HeadlessPlatform::createEditorWindow(MainWindow&, const ControlSettings& settings,
                                                                    EditorWindowClient& client) {
-    auto w = std::make_unique<HeadlessEditorWindow>(spec, client);
+    auto w = std::make_unique<HeadlessEditorWindow>(settings, client);
     editorWindow = w.get();
     return w;
 }
@@ -60,8 +60,9 @@ bool HeadlessPlatform::runFileDialog(FileDialogRequest& request) {
     return answerDialog(request);
 }
 
-bool HeadlessPlatform::clipboardOpen() {
+bool HeadlessPlatform::clipboardOpen(void* owner) {
     clipboardCalls.push_back("open");
+    clipboardOwner = owner;
     if (clipboardBusy) return false;
     clipboardIsOpen_ = true;
     return true;
@@ -86,41 +87,15 @@ void HeadlessPlatform::clipboardClose() {
     clipboardIsOpen_ = false;
 }
 
-FileReadResult HeadlessPlatform::readFile(const std::string& path, std::uint64_t maxBytes) {
-    FileReadResult r;
-    if (auto u = unreadable.find(path); u != unreadable.end()) {
-        r.status = FileReadResult::Status::Failed;
-        r.reason = u->second;
-        return r;
-    }
-    auto f = files.find(path);
-    if (path.empty() || folders.count(path) || f == files.end()) return r;
-    if (f->second.size() > maxBytes) {
-        r.status = FileReadResult::Status::TooLarge;
-        r.size = f->second.size();
-        return r;
-    }
-    r.status = FileReadResult::Status::Ok;
-    r.bytes = f->second;
-    return r;
-}
-
-FileWriteResult HeadlessPlatform::replaceFileContents(const std::string& path, const std::string& bytes) {
-    if (auto u = unwritable.find(path); u != unwritable.end()) return {false, u->second};
-    if (path.empty() || folders.count(path)) return {false, "Access is denied."};
-    files[path] = bytes;
-    return {true, {}};
-}
-
 HeadlessEditBox* HeadlessPlatform::editById(int id) const {
     for (auto* e : editBoxes)
-        if (e->spec.controlId == id) return e;
+        if (e->settings.controlId == id) return e;
     return nullptr;
 }
 
 HeadlessPushButton* HeadlessPlatform::buttonByText(const std::string& caption) const {
     for (auto* b : buttons)
-        if (b->spec.text == caption) return b;
+        if (b->settings.text == caption) return b;
     return nullptr;
 }
 

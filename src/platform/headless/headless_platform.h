@@ -1,5 +1,5 @@
-// The platform for tests: in-memory controls, dialogs answered by the test, an in-memory file
-// system, and a clipboard, launcher and message box that remember what they got.
+// The platform for tests: in-memory controls, dialogs answered by the test, an in-memory disk, and
+// a clipboard, launcher and message box that remember what they got.
 #pragma once
 
 #include <functional>
@@ -10,13 +10,14 @@
 
 #include "platform/editor_window.h"
 #include "platform/headless/headless_editor.h"
+#include "platform/headless/headless_files.h"
 #include "platform/platform.h"
 
 namespace vantrel::platform::headless {
 
 class HeadlessEditBox : public EditBox {
 public:
-    explicit HeadlessEditBox(const ControlSpec& spec) : spec(spec), text_(spec.text) {}
+    explicit HeadlessEditBox(const ControlSettings& settings) : settings(settings), text_(settings.text) {}
     std::string text() const override { return text_; }
     void setText(const std::string& text) override;
     int caretIndex() const override { return caret_; }
@@ -25,7 +26,7 @@ public:
     // What a user does: type a character at the caret (replacing nothing), or paste.
     void type(const std::string& chars);
 
-    ControlSpec spec;
+    ControlSettings settings;
 
 private:
     std::string text_;
@@ -34,17 +35,17 @@ private:
 
 class HeadlessPushButton : public PushButton {
 public:
-    explicit HeadlessPushButton(const ControlSpec& spec) : spec(spec) {}
+    explicit HeadlessPushButton(const ControlSettings& settings) : settings(settings) {}
     void click() {
         if (onClick) onClick();
     }
-    ControlSpec spec;
+    ControlSettings settings;
 };
 
 class HeadlessMainWindow : public MainWindow {
 public:
-    HeadlessMainWindow(const MainWindowSpec& spec, int clientW, int clientH)
-        : spec(spec), clientW_(clientW), clientH_(clientH) {}
+    HeadlessMainWindow(const MainWindowSettings& settings, int clientW, int clientH)
+        : settings(settings), clientW_(clientW), clientH_(clientH) {}
     void* nativeHandle() const override { return const_cast<HeadlessMainWindow*>(this); }
     int clientWidth() const override { return clientW_; }
     int clientHeight() const override { return clientH_; }
@@ -55,7 +56,7 @@ public:
     // The user's close request; true when the window closed.
     bool requestClose();
 
-    MainWindowSpec spec;
+    MainWindowSettings settings;
     bool taskbarShown = false, visible = false, tabNavigation = false, closed = false;
 
 private:
@@ -73,16 +74,16 @@ public:
         errorBoxes.push_back({caption, text});
     }
 
-    std::unique_ptr<MainWindow> createMainWindow(const MainWindowSpec& spec) override;
-    std::unique_ptr<EditBox> createEditBox(MainWindow& parent, const ControlSpec& spec) override;
-    std::unique_ptr<PushButton> createPushButton(MainWindow& parent, const ControlSpec& spec) override;
-    std::unique_ptr<EditorWindow> createEditorWindow(MainWindow& parent, const ControlSpec& spec,
+    std::unique_ptr<MainWindow> createMainWindow(const MainWindowSettings& settings) override;
+    std::unique_ptr<EditBox> createEditBox(MainWindow& parent, const ControlSettings& settings) override;
+    std::unique_ptr<PushButton> createPushButton(MainWindow& parent, const ControlSettings& settings) override;
+    std::unique_ptr<EditorWindow> createEditorWindow(MainWindow& parent, const ControlSettings& settings,
                                                      EditorWindowClient& client) override;
     void runMessageLoop() override {}
 
     bool runFileDialog(FileDialogRequest& request) override;
 
-    bool clipboardOpen() override;
+    bool clipboardOpen(void* owner) override;
     void clipboardEmpty() override;
     bool clipboardSetText(const std::string& text) override;
     void clipboardClose() override;
@@ -90,12 +91,11 @@ public:
 
     int startProgram(const ProgramStart& start) override {
         started.push_back(start);
-        return startResult;
+        return start.programPath.empty() ? 2 : startResult;
     }
     std::string startFolder() override { return startFolderPath; }
 
-    FileReadResult readFile(const std::string& path, std::uint64_t maxBytes) override;
-    FileWriteResult replaceFileContents(const std::string& path, const std::string& bytes) override;
+    FileSystem& fileSystem() override { return disk; }
 
     struct Box {
         std::string caption, text;
@@ -106,16 +106,18 @@ public:
     int clientW = 488, clientH = 569;
     int startResult = 33;
     std::string startFolderPath = "C:\\Start";
+    void* clipboardOwner = nullptr;  // the owner window of the last open
     bool clipboardBusy = false;  // another program holds the clipboard open
 
     // The dialog: the test answers each request; without an answer the user cancels.
     std::function<bool(FileDialogRequest&)> answerDialog;
 
-    // The in-memory file system: files by exact path, folders, and files that fail.
-    std::map<std::string, std::string> files;
-    std::set<std::string> folders;
-    std::map<std::string, std::string> unreadable;  // path -> reason
-    std::map<std::string, std::string> unwritable;  // path -> reason
+    // The in-memory file system, and short names for what tests set most.
+    HeadlessFileSystem disk;
+    std::map<std::string, std::string>& files = disk.files;
+    std::set<std::string>& folders = disk.folders;
+    std::map<std::string, std::string>& unreadable = disk.unreadable;  // path -> reason
+    std::map<std::string, std::string>& unwritable = disk.unwritable;  // path -> reason
 
     // What happened.
     bool commonControlsInitialised = false;

@@ -5,16 +5,22 @@
 #include <windowsx.h>
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/win32/color.h"
+#include "platform/win32/scoped_handle.h"
 
 namespace vantrel::platform::win32 {
 
 namespace {
 
 const char kMemoClass[] = "VantrelMemo";
+// Pixels between the left border and the first character, so that the caret never covers it.
+constexpr int kTextLeft = 3;
+constexpr int kCaretWidth = 2;
+constexpr UINT_PTR kIdleTimer = 1;
 
 unsigned keyMods() {
     unsigned m = 0;
@@ -27,20 +33,19 @@ unsigned keyMods() {
 // The drawing surface on a (memory) device context, in cells of the editor font.
 class GdiSurface : public DrawSurface {
 public:
-    GdiSurface(HDC dc, int cellW, int cellH, const std::array<HFONT, 16>& fonts)
+    GdiSurface(HDC dc, int cellW, int cellH, const std::array<ScopedFont, 16>& fonts)
         : dc_(dc), cw_(cellW), ch_(cellH), fonts_(fonts) {
         SetBkMode(dc_, OPAQUE);
     }
     void fillCells(int col, int row, int cols, int rows, std::uint32_t color) override {
         RECT r{col * cw_, row * ch_, (col + cols) * cw_, (row + rows) * ch_};
-        HBRUSH b = CreateSolidBrush(toColorRef(color));
-        FillRect(dc_, &r, b);
-        DeleteObject(b);
+        ScopedBrush b(CreateSolidBrush(toColorRef(color)));
+        FillRect(dc_, &r, b.get());
     }
     void textRun(int col, int row, std::string_view text, std::uint32_t fg, std::uint32_t bg,
                  std::uint8_t style) override {
         if (text.empty()) return;
-        SelectObject(dc_, fonts_[style & 15]);
+        SelectObject(dc_, fonts_[style & 15].get());
         SetTextColor(dc_, toColorRef(fg));
         SetBkColor(dc_, toColorRef(bg));
         dx_.assign(text.size(), cw_);  // every byte one cell, whatever the glyph's own width
@@ -49,8 +54,8 @@ public:
                     dx_.data());
     }
     void marginMark(int col, int row, bool zigzag, std::uint32_t color) override {
-        HPEN pen = CreatePen(PS_SOLID, 1, toColorRef(color));
-        HGDIOBJ old = SelectObject(dc_, pen);
+        ScopedPen pen(CreatePen(PS_SOLID, 1, toColorRef(color)));
+        SelectIn selected(dc_, pen.get());
         int x = col * cw_, y = row * ch_;
         if (!zigzag) {
             MoveToEx(dc_, x, y, nullptr);
@@ -61,33 +66,29 @@ public:
                             {x, y + ch_}};
             Polyline(dc_, pts, 5);
         }
-        SelectObject(dc_, old);
-        DeleteObject(pen);
     }
 
 private:
     HDC dc_;
     int cw_, ch_;
-    const std::array<HFONT, 16>& fonts_;
+    const std::array<ScopedFont, 16>& fonts_;
     std::vector<int> dx_;
 };
 
 class Win32EditorWindow : public EditorWindow {
 public:
-    Win32EditorWindow(HWND parent, const ControlSpec& spec, EditorWindowClient& client, HINSTANCE instance, int dpiY)
-        : client_(client), spec_(spec), instance_(instance) {
+    Win32EditorWindow(HWND parent, const ControlSettings& settings, EditorWindowClient& client, HINSTANCE instance, int dpiY)
+        : client_(client), settings_(settings), instance_(instance) {
         registerClass(instance);
-        createFonts(spec.font, dpiY);
-        hwnd_ = CreateWindowExA(spec.sunken ? WS_EX_CLIENTEDGE : 0, kMemoClass, "",
-                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | (spec.sunken ? 0 : WS_BORDER),
-                                spec.rect.left, spec.rect.top, spec.rect.width, spec.rect.height, parent,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.controlId)), instance, this);
+        createFonts(settings.font, dpiY);
+        hwnd_ = CreateWindowExA(settings.sunken ? WS_EX_CLIENTEDGE : 0, kMemoClass, "",
+                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | (settings.sunken ? 0 : WS_BORDER),
+                                settings.rect.left, settings.rect.top, settings.rect.width, settings.rect.height, parent,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(settings.controlId)), instance, this);
     }
     ~Win32EditorWindow() override {
         if (popup_) DestroyWindow(popup_);
         if (hwnd_) DestroyWindow(hwnd_);
-        for (HFONT f : fonts_)
-            if (f) DeleteObject(f);
     }
 
     void focus() override {
@@ -97,7 +98,7 @@ public:
     void invalidate() override {
         if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
     }
-    int visibleColumns() const override { return clientRect().right / cellW_; }
+    int visibleColumns() const override { return std::max<LONG>(0, clientRect().right - kTextLeft) / cellW_; }
     int visibleRows() const override { return clientRect().bottom / cellH_; }
     void setCaret(int col, int row, bool shown) override {
         caretCol_ = col;
@@ -105,14 +106,20 @@ public:
         caretShown_ = shown;
         placeCaret();
     }
+    // Only a bar whose range, page or position changed is set: under Wine each SetScrollInfo redraws its bar
+    // at once, some milliseconds a keystroke would otherwise pay for bars that stay as they are.
     void setScrollBars(const ScrollBarState& v, const ScrollBarState& h) override {
         if (!hwnd_) return;
-        setBar(SB_VERT, v);
-        setBar(SB_HORZ, h);
+        if (v != vBar_) setBar(SB_VERT, vBar_ = v);
+        if (h != hBar_) setBar(SB_HORZ, hBar_ = h);
     }
     void showCompletion(const std::vector<std::string>& items, int selected, int col, int row) override;
     void hideCompletion() override {
         if (popup_) ShowWindow(popup_, SW_HIDE);
+    }
+    // Timer messages come only when nothing else waits: the background work never delays input.
+    void requestIdle() override {
+        if (hwnd_) SetTimer(hwnd_, kIdleTimer, 1, nullptr);
     }
     std::array<unsigned char, 256> lowerCaseTable() const override {
         std::array<unsigned char, 256> t{};
@@ -141,17 +148,17 @@ private:
         for (int s = 0; s < 16; ++s) {
             bool bold = f.bold || (s & kRunBold), italic = f.italic || (s & kRunItalic);
             bool underline = f.underline || (s & kRunUnderline), strike = f.strikeOut || (s & kRunStrikeOut);
-            fonts_[static_cast<std::size_t>(s)] =
+            fonts_[static_cast<std::size_t>(s)].reset(
                 CreateFontA(fontPixelHeight(f.size, dpiY), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic, underline,
                             strike, f.charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                            FIXED_PITCH | FF_MODERN, f.face.c_str());
+                            FIXED_PITCH | FF_MODERN, f.face.c_str()));
         }
-        HDC dc = GetDC(nullptr);
-        HGDIOBJ old = SelectObject(dc, fonts_[0]);
         TEXTMETRICA tm{};
-        GetTextMetricsA(dc, &tm);
-        SelectObject(dc, old);
-        ReleaseDC(nullptr, dc);
+        {
+            WindowDC dc(nullptr);
+            SelectIn font(dc.get(), fonts_[0].get());
+            GetTextMetricsA(dc.get(), &tm);
+        }
         cellW_ = tm.tmAveCharWidth > 0 ? tm.tmAveCharWidth : 7;
         cellH_ = tm.tmHeight > 0 ? tm.tmHeight : 12;
     }
@@ -175,7 +182,8 @@ private:
 
     void placeCaret() {
         if (!hasCaret_) return;
-        SetCaretPos(caretCol_ * cellW_, caretRow_ * cellH_);
+        // The caret stands in the last pixels before its column: at a line's start, in the strip left of the text.
+        SetCaretPos(kTextLeft - kCaretWidth + caretCol_ * cellW_, caretRow_ * cellH_);
         if (caretShown_ != caretVisible_) {
             if (caretShown_)
                 ShowCaret(hwnd_);
@@ -186,7 +194,7 @@ private:
     }
 
     void cellAt(LPARAM lp, int& col, int& row) const {
-        int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
+        int x = GET_X_LPARAM(lp) - kTextLeft, y = GET_Y_LPARAM(lp);
         // The caret goes to the nearer edge of the cell; rows are floored (negative too).
         col = (x + cellW_ / 2) >= 0 ? (x + cellW_ / 2) / cellW_ : -((-(x + cellW_ / 2) + cellW_ - 1) / cellW_);
         row = y >= 0 ? y / cellH_ : -((-y + cellH_ - 1) / cellH_);
@@ -213,20 +221,28 @@ private:
         HDC dc = BeginPaint(hwnd_, &ps);
         RECT rc = clientRect();
         // Drawn into a memory bitmap and copied in one go, so the screen never shows a half paint.
-        HDC mem = CreateCompatibleDC(dc);
-        HBITMAP bmp = CreateCompatibleBitmap(dc, std::max<LONG>(rc.right, 1), std::max<LONG>(rc.bottom, 1));
-        HGDIOBJ oldBmp = SelectObject(mem, bmp);
-        HGDIOBJ oldFont = SelectObject(mem, fonts_[0]);
         {
-            GdiSurface surface(mem, cellW_, cellH_, fonts_);
-            client_.paint(surface);
+            ScopedMemoryDC mem(CreateCompatibleDC(dc));
+            ScopedBitmap bmp(CreateCompatibleBitmap(dc, std::max<LONG>(rc.right, 1), std::max<LONG>(rc.bottom, 1)));
+            SelectIn bitmap(mem.get(), bmp.get());
+            SelectIn font(mem.get(), fonts_[0].get());
+            ScopedBrush background(CreateSolidBrush(toColorRef(settings_.color)));
+            FillRect(mem.get(), &rc, background.get());
+            // The cells start a few pixels right of the border.
+            SetViewportOrgEx(mem.get(), kTextLeft, 0, nullptr);
+            {
+                GdiSurface surface(mem.get(), cellW_, cellH_, fonts_);
+                client_.paint(surface);
+            }
+            SetViewportOrgEx(mem.get(), 0, 0, nullptr);
+            BitBlt(dc, 0, 0, rc.right, rc.bottom, mem.get(), 0, 0, SRCCOPY);
         }
-        BitBlt(dc, 0, 0, rc.right, rc.bottom, mem, 0, 0, SRCCOPY);
-        SelectObject(mem, oldFont);
-        SelectObject(mem, oldBmp);
-        DeleteObject(bmp);
-        DeleteDC(mem);
         EndPaint(hwnd_, &ps);
+    }
+    void onTimer(WPARAM id) {
+        if (id != kIdleTimer) return;
+        KillTimer(hwnd_, kIdleTimer);
+        if (client_.idle()) SetTimer(hwnd_, kIdleTimer, 1, nullptr);
     }
     void onScroll(int bar, WPARAM wp) {
         bool known = false;
@@ -244,7 +260,7 @@ private:
         client_.scroll(bar == SB_VERT, a, pos);
     }
     void onSetFocus() {
-        CreateCaret(hwnd_, nullptr, 2, cellH_);
+        CreateCaret(hwnd_, nullptr, kCaretWidth, cellH_);
         hasCaret_ = true;
         caretVisible_ = false;
         placeCaret();
@@ -261,6 +277,29 @@ private:
         int col, row;
         cellAt(lp, col, row);
         client_.mouseDown(col, row, keyMods(), clicks);
+    }
+
+    // The lines as an edit control answers for them; (WPARAM)-1 stands for the caret's line.
+    LRESULT onLineQuery(UINT msg, WPARAM wp, LPARAM lp) const {
+        const auto arg = static_cast<std::size_t>(wp);
+        switch (msg) {
+            case EM_GETLINECOUNT: return static_cast<LRESULT>(client_.lineCount());
+            case EM_LINEINDEX: {
+                const std::size_t at = client_.lineIndex(arg);
+                return at == SIZE_MAX ? -1 : static_cast<LRESULT>(at);
+            }
+            case EM_LINEFROMCHAR: return static_cast<LRESULT>(client_.lineOfChar(arg));
+            case EM_LINELENGTH: return static_cast<LRESULT>(client_.lineLength(client_.lineOfChar(arg)));
+            case EM_GETLINE: {
+                if (!lp) return 0;
+                // The buffer's first word holds its size in bytes.
+                auto* buf = reinterpret_cast<char*>(lp);
+                WORD capacity = 0;
+                std::memcpy(&capacity, buf, sizeof capacity);
+                return static_cast<LRESULT>(client_.copyLine(arg, buf, capacity));
+            }
+            default: return 0;
+        }
     }
 
     static LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -298,13 +337,19 @@ private:
                 return 0;
             case WM_CAPTURECHANGED: self->client_.mouseUp(); return 0;
             case WM_MOUSEWHEEL: self->client_.wheel(GET_WHEEL_DELTA_WPARAM(wp)); return 0;
-            case WM_GETFONT: return reinterpret_cast<LRESULT>(self->fonts_[0]);
+            case WM_GETFONT: return reinterpret_cast<LRESULT>(self->fonts_[0].get());
+            case WM_TIMER: self->onTimer(wp); return 0;
             // Like any edit control, the whole text for outside readers (tests, accessibility tools).
             case WM_GETTEXTLENGTH: return static_cast<LRESULT>(self->client_.textLength());
             case WM_GETTEXT:
                 if (!lp) return 0;
                 return static_cast<LRESULT>(
                     self->client_.copyText(reinterpret_cast<char*>(lp), static_cast<std::size_t>(wp)));
+            case EM_GETLINECOUNT:
+            case EM_LINEINDEX:
+            case EM_LINEFROMCHAR:
+            case EM_LINELENGTH:
+            case EM_GETLINE: return self->onLineQuery(msg, wp, lp);
             case WM_VSCROLL: self->onScroll(SB_VERT, wp); return 0;
             case WM_HSCROLL: self->onScroll(SB_HORZ, wp); return 0;
             default: break;
@@ -326,13 +371,14 @@ private:
     }
 
     EditorWindowClient& client_;
-    ControlSpec spec_;
+    ControlSettings settings_;
     HINSTANCE instance_;
     HWND hwnd_ = nullptr;
     HWND popup_ = nullptr;
     WNDPROC popupDefault_ = nullptr;
-    std::array<HFONT, 16> fonts_{};
+    std::array<ScopedFont, 16> fonts_{};
     int cellW_ = 7, cellH_ = 12;
+    ScrollBarState vBar_{-1, -1, -1}, hBar_{-1, -1, -1};  // as last set; none at first
     int caretCol_ = 0, caretRow_ = 0;
     bool caretShown_ = false, caretVisible_ = false, hasCaret_ = false;
 };
@@ -344,7 +390,7 @@ void Win32EditorWindow::showCompletion(const std::vector<std::string>& items, in
                                  WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 0, 0, 10, 10,
                                  hwnd_, nullptr, instance_, nullptr);
         if (!popup_) return;
-        SendMessageA(popup_, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_[0]), FALSE);
+        SendMessageA(popup_, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_[0].get()), FALSE);
         SetWindowLongPtrA(popup_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         popupDefault_ = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrA(popup_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32EditorWindow::popupProc)));
@@ -359,7 +405,7 @@ void Win32EditorWindow::showCompletion(const std::vector<std::string>& items, in
     SendMessageA(popup_, LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
     SendMessageA(popup_, WM_SETREDRAW, TRUE, 0);
     int shown = static_cast<int>(std::min<std::size_t>(items.size(), 8));
-    POINT at{col * cellW_, (row + 1) * cellH_};
+    POINT at{kTextLeft + col * cellW_, (row + 1) * cellH_};
     ClientToScreen(hwnd_, &at);
     int w = static_cast<int>(std::min<std::size_t>(longest + 2, 40)) * cellW_ + GetSystemMetrics(SM_CXVSCROLL);
     int h = shown * static_cast<int>(SendMessageA(popup_, LB_GETITEMHEIGHT, 0, 0)) + 2;
@@ -369,11 +415,9 @@ void Win32EditorWindow::showCompletion(const std::vector<std::string>& items, in
 
 }  // namespace
 
-}  // namespace vantrel::platform::win32
-
-std::unique_ptr<vantrel::platform::EditorWindow> createWin32EditorWindow(HWND parent,
-                                                                         const vantrel::platform::ControlSpec& spec,
-                                                                         vantrel::platform::EditorWindowClient& client,
-                                                                         HINSTANCE instance, int dpiY) {
-    return std::make_unique<vantrel::platform::win32::Win32EditorWindow>(parent, spec, client, instance, dpiY);
+std::unique_ptr<EditorWindow> createWin32EditorWindow(HWND parent, const ControlSettings& settings,
+                                                      EditorWindowClient& client, HINSTANCE instance, int dpiY) {
+    return std::make_unique<Win32EditorWindow>(parent, settings, client, instance, dpiY);
 }
+
+}  // namespace vantrel::platform::win32

@@ -8,8 +8,10 @@
 #include "platform/editor_window.h"
 #include "platform/platform.h"
 
-// spec.rect is the docked rectangle in the parent's client area; spec.font the editor font.
-std::unique_ptr<vantrel::platform::EditorWindow> createWin32EditorWindow(HWND parent,
-                                                                         const vantrel::platform::ControlSpec& spec,
-                                                                         vantrel::platform::EditorWindowClient& client,
-                                                                         HINSTANCE instance, int dpiY);
+namespace vantrel::platform::win32 {
+
+// settings.rect is the docked rectangle in the parent's client area; settings.font the editor font.
+std::unique_ptr<EditorWindow> createWin32EditorWindow(HWND parent, const ControlSettings& settings,
+                                                      EditorWindowClient& client, HINSTANCE instance, int dpiY);
+
+}  // namespace vantrel::platform::win32

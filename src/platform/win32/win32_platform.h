@@ -1,4 +1,4 @@
-// The real backend: windows, controls, common dialogs, clipboard, files and program start.
+// The real backend: windows, controls, common dialogs, clipboard, files and program start, each in a file of its own.
 #pragma once
 
 #include <windows.h>
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/win32/files_win32.h"
 
 namespace vantrel::platform::win32 {
 
@@ -21,16 +22,16 @@ public:
     void infoBox(const std::string& caption, const std::string& text) override;
     void errorBox(const std::string& caption, const std::string& text) override;
 
-    std::unique_ptr<MainWindow> createMainWindow(const MainWindowSpec& spec) override;
-    std::unique_ptr<EditBox> createEditBox(MainWindow& parent, const ControlSpec& spec) override;
-    std::unique_ptr<PushButton> createPushButton(MainWindow& parent, const ControlSpec& spec) override;
-    std::unique_ptr<EditorWindow> createEditorWindow(MainWindow& parent, const ControlSpec& spec,
+    std::unique_ptr<MainWindow> createMainWindow(const MainWindowSettings& settings) override;
+    std::unique_ptr<EditBox> createEditBox(MainWindow& parent, const ControlSettings& settings) override;
+    std::unique_ptr<PushButton> createPushButton(MainWindow& parent, const ControlSettings& settings) override;
+    std::unique_ptr<EditorWindow> createEditorWindow(MainWindow& parent, const ControlSettings& settings,
                                                      EditorWindowClient& client) override;
     void runMessageLoop() override;
 
     bool runFileDialog(FileDialogRequest& request) override;
 
-    bool clipboardOpen() override;
+    bool clipboardOpen(void* owner) override;
     void clipboardEmpty() override;
     bool clipboardSetText(const std::string& text) override;
     void clipboardClose() override;
@@ -39,8 +40,7 @@ public:
     int startProgram(const ProgramStart& start) override;
     std::string startFolder() override { return startFolder_; }
 
-    FileReadResult readFile(const std::string& path, std::uint64_t maxBytes) override;
-    FileWriteResult replaceFileContents(const std::string& path, const std::string& bytes) override;
+    FileSystem& fileSystem() override { return files_; }
 
     HINSTANCE instance() const { return instance_; }
 
@@ -50,9 +50,7 @@ private:
     HINSTANCE instance_;
     std::string startFolder_;
     Win32MainWindow* main_ = nullptr;
+    Win32FileSystem files_;
 };
-
-// The system's text for an error code, without the trailing line break.
-std::string systemReason(DWORD error);
 
 }  // namespace vantrel::platform::win32

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/tdata.h"
+#include "runtime/tdata.h"
 
 namespace vantrel {
 
@@ -73,10 +73,12 @@ public:
     }
     bool connected() const { return static_cast<bool>(source_); }
 
-    // The connected getter's current value; kind none while inert or unconnected.
+    // The connected getter's current value; kind none while inert or unconnected. A text held by
+    // another element's live state comes joined, so the value may be kept.
     TData read() const {
-        if (!Runtime::live() || !source_) return TData::none();
-        return source_(index_);
+        TData d = readInPlace();
+        d.settle();
+        return d;
     }
 
     // The reading rule of a string input, with v the value that came with the call and
@@ -90,10 +92,39 @@ public:
         return text;
     }
 
+    // The same rule for a text that is to be walked once, not kept: the value as it comes, its text
+    // possibly still held by a source (read it in pieces or as text before anything else runs; a
+    // copy of it holds its own text). v is used up as by readString.
+    TData readText(TData& v, const std::string& property) const {
+        if (connected()) {
+            TData d = readInPlace();
+            return textOnly(d);
+        }
+        if (!property.empty()) return TData::str(property);
+        if (v.isNone()) return TData::str(std::string());
+        TData text = textOnly(v);
+        v.useUp();
+        return text;
+    }
+
     // An integer input: the connected getter's value as an integer, or 0 when unconnected.
     std::int32_t readInt() const { return connected() ? read().toInt() : 0; }
 
 private:
+    // The text of d as a string value of its own, moved out of d when d is a string.
+    static TData textOnly(TData& d) {
+        if (d.kind != DataKind::Str) return TData::str(d.toText());
+        TData text;
+        text.kind = DataKind::Str;
+        text.sdata = std::move(d.sdata);
+        text.source = std::move(d.source);
+        return text;
+    }
+    TData readInPlace() const {
+        if (!Runtime::live() || !source_) return TData::none();
+        return source_(index_);
+    }
+
     ValueGetter source_;
     std::uint16_t index_ = 0;
 };
@@ -122,27 +153,6 @@ public:
 
 private:
     std::string name_;
-};
-
-// A fan-out: fires its outputs in number order, each with its own copy of the value it got;
-// each output's chain ends before the next fires; unconnected outputs are skipped.
-class THIHub : public Element {
-public:
-    THIHub(std::string name, int outputs) : Element(std::move(name)), out(static_cast<std::size_t>(outputs)) {}
-
-    void fanOut(TData& v, std::uint16_t) {
-        std::size_t last = out.size();
-        while (last > 0 && !out[last - 1].connected()) --last;
-        // The last connected output gets the hub's own copy itself: nobody reads it afterwards.
-        for (std::size_t i = 0; i < last; ++i) {
-            if (i + 1 == last)
-                out[i].fire(std::move(v));
-            else
-                out[i].fire(v);
-        }
-    }
-
-    std::vector<Event> out;  // out[0] is output 1
 };
 
 }  // namespace vantrel

@@ -1,5 +1,5 @@
 // The value record's copies and readings.
-#include "shell/tdata.h"
+#include "runtime/tdata.h"
 
 #include <cmath>
 #include <cstdio>
@@ -7,10 +7,17 @@
 
 namespace vantrel {
 
+namespace {
+
+bool shared(const std::shared_ptr<const TextSource>& s) { return s && s->stable(); }
+
+}  // namespace
+
 TData::TData(const TData& other)
     : kind(other.kind),
       idata(other.idata),
-      sdata(other.sdata),
+      sdata(other.source && !other.source->stable() ? other.source->joined() : other.sdata),
+      source(shared(other.source) ? other.source : nullptr),
       rdata(other.rdata),
       pendingResult(other.pendingResult),
       next(other.next ? std::make_unique<TData>(*other.next) : nullptr) {}
@@ -30,6 +37,13 @@ TData TData::str(std::string s) {
     return d;
 }
 
+TData TData::text(std::shared_ptr<const TextSource> source) {
+    TData d;
+    d.kind = DataKind::Str;
+    d.source = std::move(source);
+    return d;
+}
+
 TData TData::integer(std::int32_t i) {
     TData d;
     d.kind = DataKind::Int;
@@ -46,7 +60,7 @@ TData TData::real(double r) {
 
 std::string TData::toText() const {
     switch (kind) {
-        case DataKind::Str: return sdata;
+        case DataKind::Str: return source ? source->joined() : sdata;
         case DataKind::Int: return std::to_string(idata);
         case DataKind::Real: return realToText(rdata);
         default: return std::string();
@@ -54,14 +68,37 @@ std::string TData::toText() const {
 }
 
 std::string TData::takeText() {
-    if (kind == DataKind::Str) return std::move(sdata);
-    return toText();
+    if (kind != DataKind::Str) return toText();
+    if (source) {
+        std::string joined = source->joined();
+        source.reset();
+        return joined;
+    }
+    return std::move(sdata);
+}
+
+std::size_t TData::textSize() const {
+    if (kind != DataKind::Str) return toText().size();
+    return source ? source->size() : sdata.size();
+}
+
+bool TData::forEachChunk(const ChunkVisitor& f) const {
+    if (kind == DataKind::Str && source) return source->forEachChunk(f);
+    if (kind == DataKind::Str) return sdata.empty() || f(sdata);
+    const std::string t = toText();
+    return t.empty() || f(t);
+}
+
+void TData::settle() {
+    if (!source || source->stable()) return;
+    sdata = source->joined();
+    source.reset();
 }
 
 std::int32_t TData::toInt() const {
     switch (kind) {
         case DataKind::Int: return idata;
-        case DataKind::Str: return parseInt(sdata);
+        case DataKind::Str: return parseInt(source ? source->joined() : sdata);
         case DataKind::Real: {
             if (!std::isfinite(rdata)) return 0;
             const double r = std::nearbyint(rdata);  // rounds half to even
@@ -86,7 +123,8 @@ TData TData::single() const {
     TData d;
     d.kind = kind;
     d.idata = idata;
-    d.sdata = sdata;
+    d.sdata = source && !source->stable() ? source->joined() : sdata;
+    d.source = shared(source) ? source : nullptr;
     d.rdata = rdata;
     d.pendingResult = pendingResult;
     return d;

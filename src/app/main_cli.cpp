@@ -1,0 +1,155 @@
+// The entry point of vantrel-cli: the convert command run on the window's own schema, one fresh
+// window per FILE on a scripted backend, with the files of this machine.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/convert.h"
+#include "cli/scripted_platform.h"
+#include "shell/control_ids.h"
+#include "shell/schema.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include "platform/win32/files_win32.h"
+#else
+#include <unistd.h>
+
+#include "platform/posix/posix_file_system.h"
+#endif
+
+namespace {
+
+using namespace vantrel;
+
+// The window as a user drives it: the schema on the scripted backend, its buttons pressed, its
+// boxes read through the same data points the workflow reads.
+class SchemaWindow : public cli::Window {
+public:
+    explicit SchemaWindow(platform::FileSystem& fs) : platform_(fs) {
+        schema_ = std::make_unique<TClassMainForm_160FAB8>(platform_);
+        // The editor keeps its own reader; the name the dialog gave is taken to this machine's path
+        // on the way in, and how the read went is kept.
+        platform::FileReader schemaReader = schema_->DefinitionMemo->readFile;
+        schema_->DefinitionMemo->readFile = [this, schemaReader](const std::string& path, std::uint64_t maxBytes) {
+            platform::FileReadResult r = schemaReader(path == dialogPath_ ? file_ : path, maxBytes);
+            read_ = {r.status, {}, r.reason, r.size};
+            return r;
+        };
+        schema_->MainForm->start();
+    }
+    ~SchemaWindow() override {
+        platform_.mainWindow->requestClose();
+        schema_.reset();
+    }
+
+    platform::FileReadResult load(const std::string& file, const std::string& dialogPath) override {
+        file_ = file;
+        dialogPath_ = dialogPath;
+        read_ = {platform::FileReadResult::Status::Failed, {}, "the open dialog did not take the name", 0};
+        platform_.answerOpen(dialogPath);
+        const std::size_t boxes = platform_.errorBoxes.size();
+        click(kIdLoadButton);
+        platform_.answerDialog = nullptr;
+        // A file read whole that the editor still did not take (memory ran out) is told in a box.
+        if (read_.status == platform::FileReadResult::Status::Ok && platform_.errorBoxes.size() > boxes) {
+            read_.status = platform::FileReadResult::Status::Failed;
+            read_.reason = oneLine(platform_.errorBoxes.back().text);
+        }
+        return std::move(read_);
+    }
+    void typeSourceFolder(const std::string& text) override { platform_.editById(kIdSourceFolderEdit)->setText(text); }
+    void press(cli::Category c) override { click(c == cli::Category::Devices ? kIdDevicesButton : kIdActorsButton); }
+    std::string sourceFolder() override { return schema_->SourceFolderEdit->text(0).toText(); }
+    std::string targetFolder() override { return schema_->TargetFolderEdit->text(0).toText(); }
+    std::string fileName() override { return schema_->FileNameVar->value(0).toText(); }
+    std::string pressIncludeLine() override {
+        click(kIdIncludeLineButton);
+        return platform_.clipboard;
+    }
+    void forEachTextPiece(const std::function<void(std::string_view)>& f) override {
+        schema_->DefinitionMemo->controller().store().forEachChunk(f);
+    }
+
+private:
+    static std::string oneLine(std::string text) {
+        std::string out;
+        for (char c : text)
+            if (c == '\r' || c == '\n') {
+                if (!out.empty() && out.back() != ' ') out += ' ';
+            } else {
+                out += c;
+            }
+        return out;
+    }
+    void click(int id) {
+        for (auto* b : platform_.buttons)
+            if (b->settings.controlId == id) b->click();
+    }
+
+    cli::ScriptedPlatform platform_;
+    std::unique_ptr<TClassMainForm_160FAB8> schema_;
+    std::string file_, dialogPath_;
+    platform::FileReadResult read_;
+};
+
+#ifdef _WIN32
+// The full path the open dialog would return.
+bool dialogPathOf(const std::string& file, std::string& dialog, std::string& reason) {
+    std::vector<char> full(32768);
+    const DWORD n = GetFullPathNameA(file.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (n == 0 || n >= full.size()) {
+        reason = platform::win32::systemReason(GetLastError());
+        return false;
+    }
+    dialog.assign(full.data(), n);
+    return true;
+}
+#else
+// The full path as the open dialog would return it on Windows: the folders separated by "\".
+bool dialogPathOf(const std::string& file, std::string& dialog, std::string& reason) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(file, ec).lexically_normal();
+    if (ec) {
+        reason = ec.message();
+        return false;
+    }
+    // The window cuts a path at "\" (and the file name also at ":"): such names would not be its own.
+    if (full.filename().string().find_first_of("\\:") != std::string::npos ||
+        full.parent_path().filename().string().find('\\') != std::string::npos) {
+        reason = "the window cannot take a folder or file name that holds \"\\\" (or a file name with \":\")";
+        return false;
+    }
+    dialog = full.string();
+    for (char& c : dialog)
+        if (c == '/') c = '\\';
+    return true;
+}
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);  // the converted bytes leave as they are
+    platform::win32::Win32FileSystem fs;
+    const bool terminal = _isatty(_fileno(stderr)) != 0;
+    const std::string separators = "\\/";
+#else
+    platform::posix::PosixFileSystem fs;
+    const bool terminal = isatty(STDERR_FILENO) != 0;
+    const std::string separators = "/";
+#endif
+    cli::Host host;
+    host.fs = &fs;
+    host.newWindow = [&fs] { return std::make_unique<SchemaWindow>(fs); };
+    host.dialogPath = dialogPathOf;
+    host.pathSeparator = separators;
+    host.progress = terminal;
+    return cli::runCommandLine("vantrel-cli", std::vector<std::string>(argv + 1, argv + argc), host);
+}

@@ -1,0 +1,118 @@
+// Parsing the command line of vantrel-cli.
+#include "cli/options.h"
+
+namespace vantrel::cli {
+
+namespace {
+
+ParseResult usageError(std::string what) {
+    ParseResult r;
+    r.kind = ParseResult::Kind::UsageError;
+    r.error = std::move(what);
+    return r;
+}
+
+}  // namespace
+
+ParseResult parseArguments(const std::vector<std::string>& args) {
+    ParseResult r;
+    r.kind = ParseResult::Kind::Run;
+    Options& o = r.options;
+    bool category = false, out = false, inPlace = false, optionsEnd = false;
+    std::size_t i = 0;
+    // Takes the value of an option that needs one, as the next word or after "=".
+    auto value = [&](const std::string& arg, const std::string& name, std::optional<std::string>& v) -> bool {
+        if (arg.size() > name.size()) {
+            v = arg.substr(name.size() + 1);
+        } else {
+            if (i + 1 >= args.size()) return false;
+            v = args[++i];
+        }
+        return true;
+    };
+    auto named = [](const std::string& arg, const std::string& name) {
+        return arg == name || arg.rfind(name + "=", 0) == 0;
+    };
+    for (const std::string& a : args)
+        if (a == "--help" || a == "-h") {
+            r.kind = ParseResult::Kind::Help;
+            return r;
+        }
+    if (args.empty()) return usageError("no command given");
+    if (args[0] != "convert") return usageError("unknown command \"" + args[0] + "\"");
+    for (i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (optionsEnd || a.empty() || a[0] != '-' || a == "-") {
+            o.files.push_back(a);
+            continue;
+        }
+        if (a == "--") {
+            optionsEnd = true;
+        } else if (a == "--devices" || a == "--actors") {
+            const Category c = a == "--devices" ? Category::Devices : Category::Actors;
+            if (category && c != o.category) return usageError("--devices and --actors exclude each other");
+            category = true;
+            o.category = c;
+        } else if (named(a, "--source")) {
+            if (!value(a, "--source", o.source)) return usageError("--source needs a folder, such as Pistol.rte/");
+        } else if (named(a, "--out")) {
+            std::optional<std::string> dir;
+            if (!value(a, "--out", dir) || dir->empty()) return usageError("--out needs a folder");
+            out = true;
+            o.outDir = *dir;
+        } else if (a == "--in-place") {
+            inPlace = true;
+        } else if (named(a, "--index")) {
+            if (!value(a, "--index", o.index) || o.index->empty()) return usageError("--index needs a file");
+        } else if (a == "--dry-run") {
+            o.dryRun = true;
+        } else {
+            return usageError("unknown option \"" + a + "\"");
+        }
+    }
+    if (!category) return usageError("say --devices or --actors");
+    if (out && inPlace) return usageError("--out and --in-place exclude each other");
+    o.output = out ? Output::Directory : inPlace ? Output::InPlace : Output::StandardOutput;
+    if (o.files.empty()) return usageError("no FILE given");
+    if (o.output == Output::StandardOutput && o.files.size() > 1)
+        return usageError("several FILEs need --out DIR or --in-place");
+    return r;
+}
+
+std::string usageText(const std::string& program) {
+    return "usage: " + program +
+           " convert (--devices | --actors) [--source FOLDER/] [--out DIR | --in-place]\n"
+           "       [--index INDEX] [--dry-run] FILE...\n"
+           "Try '" + program + " --help' for more.\n";
+}
+
+std::string helpText(const std::string& program) {
+    return "usage: " + program +
+           " convert (--devices | --actors) [--source FOLDER/] [--out DIR | --in-place]\n"
+           "       [--index INDEX] [--dry-run] FILE...\n"
+           "\n"
+           "Moves item definitions into the main module as the window does with Load, \"Devices\" or\n"
+           "\"Actors\" and \"GO!\": every occurrence of the source folder (the folder that holds FILE,\n"
+           "followed by \"/\") becomes the target folder (Base.rte/Devices/ or Base.rte/Actors/ followed\n"
+           "by the source folder), and the include line \"IncludeFile = <target><file name>\" is printed.\n"
+           "\n"
+           "  --devices, --actors  the category folder of the target\n"
+           "  --source FOLDER/     the source folder to replace, in place of the folder that holds FILE\n"
+           "                       (for a definition in a subfolder of its module: --source Mod.rte/)\n"
+           "  --out DIR            write DIR/<file name> for each FILE\n"
+           "  --in-place           replace each FILE with its result\n"
+           "                       (with neither, the result of the one FILE goes to standard output)\n"
+           "  --index INDEX        append each include line to the module index INDEX unless it is there\n"
+           "  --dry-run            write nothing; print a unified diff of each file and of the index\n"
+           "  --help               this text\n"
+           "\n"
+           "Exit status: 0 when every FILE was converted, 1 when any failed, 2 for a usage error.\n"
+           "\n"
+           "Example, in the game folder, moving the item Pistol.rte into Base.rte/Devices/:\n"
+           "  mkdir -p Base.rte/Devices && mv Pistol.rte Base.rte/Devices/\n"
+           "  " + program + " convert --devices --in-place --index Base.rte/Devices.ini \\\n"
+           "      Base.rte/Devices/Pistol.rte/Pistol.ini\n"
+           "  IncludeFile = Base.rte/Devices/Pistol.rte/Pistol.ini (added)\n";
+}
+
+}  // namespace vantrel::cli

@@ -1,0 +1,16 @@
+// A unified diff of two texts, line by line, for --dry-run.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vantrel::cli {
+
+// The unified diff (three lines of context) that turns `before` into `after`, with the labels in
+// its "---" and "+++" lines; empty when the two are equal. A line is everything up to and with
+// its LF; a last line without LF is marked "\ No newline at end of file". Bytes are kept as
+// they are, CRs included, so the diff applies with `patch --binary`.
+std::string unifiedDiff(std::string_view before, std::string_view after, const std::string& beforeLabel,
+                        const std::string& afterLabel);
+
+}  // namespace vantrel::cli

@@ -1,0 +1,149 @@
+// Painting the visible cells, the scroll bars and the caret, and keeping the view inside the text.
+#include "editor/editor_view.h"
+
+#include <algorithm>
+
+namespace vantrel::editor {
+
+namespace {
+
+// The cells taken by bytes [b, e) of text that start at column col.
+std::size_t advanceCells(std::string_view text, std::size_t b, std::size_t e, std::size_t col) {
+    for (std::size_t i = b; i < e; ++i) col = text[i] == '\t' ? col + kTabWidth - col % kTabWidth : col + 1;
+    return col;
+}
+
+}  // namespace
+
+void EditorView::setTop(std::size_t top) {
+    std::size_t max = store_.lineCount() ? store_.lineCount() - 1 : 0;
+    top = std::min(top, max);
+    if (top != top_ && onScrolled) onScrolled(true, static_cast<int>(top));
+    top_ = top;
+}
+
+void EditorView::setLeft(std::size_t left, std::size_t caretCol) {
+    left = std::min<std::size_t>(left, std::max(store_.widestLine(), caretCol) + 1);
+    if (left != left_ && onScrolled) onScrolled(false, static_cast<int>(left));
+    left_ = left;
+}
+
+void EditorView::reveal(Pos c, int rows, int cols) {
+    std::size_t r = static_cast<std::size_t>(rows), w = static_cast<std::size_t>(cols);
+    if (c.line < top_)
+        setTop(c.line);
+    else if (c.line >= top_ + r)
+        setTop(c.line - r + 1);
+    if (c.col < left_)
+        setLeft(c.col > w / 4 ? c.col - w / 4 : 0, c.col);
+    else if (c.col >= left_ + w)
+        setLeft(c.col - w + w / 4 + 1, c.col);
+}
+
+void EditorView::update(platform::EditorWindow& window, Pos caret, int r, int w) {
+    int count = static_cast<int>(std::min<std::size_t>(store_.lineCount(), 0x7fffffff));
+    platform::ScrollBarState v{std::max(0, count + r - 2), r, static_cast<int>(top_)};
+    std::size_t wide = std::max({store_.widestLine(), caret.col, left_}) + static_cast<std::size_t>(w);
+    platform::ScrollBarState h{static_cast<int>(std::min<std::size_t>(wide, 0x7fffffff)), w, static_cast<int>(left_)};
+    window.setScrollBars(v, h);
+    long cr = static_cast<long>(caret.line) - static_cast<long>(top_);
+    long cc = static_cast<long>(caret.col) - static_cast<long>(left_);
+    bool shown = cr >= 0 && cr < r && cc >= 0 && cc <= w;
+    window.setCaret(static_cast<int>(std::clamp(cc, -1L, static_cast<long>(w) + 1)),
+                    static_cast<int>(std::clamp(cr, -1L, static_cast<long>(r) + 1)), shown);
+    window.invalidate();
+}
+
+bool EditorView::longForMargin(std::string_view text) const {
+    std::size_t end = text.find_last_not_of(" \t");
+    if (end == std::string_view::npos) return false;
+    auto margin = static_cast<std::size_t>(settings_.marginColumn);
+    // Every byte takes at least a cell, so a long text needs no counting.
+    return end + 1 > margin || cellOfByte(text, end + 1) > margin;
+}
+
+const EditorView::Checkpoint& EditorView::checkpointFor(std::size_t line, std::string_view text,
+                                                                     std::size_t col) {
+    // Long lines keep a colouring state every few kilobytes, found lazily as far as the view has
+    // gone, so a paint far to the right colours only from the nearest point before it.
+    LongLine& ll = longLines_[line % longLines_.size()];
+    std::uint64_t key = store_.lineKey(line);
+    if (ll.key != key || ll.points.empty()) {
+        ll.key = key;
+        ll.points.assign(1, Checkpoint{});
+    }
+    while (ll.points.back().col < col && ll.points.back().state.pos < text.size()) {
+        Checkpoint cp = ll.points.back();
+        colourer_.colour(text, cp.state, cp.state.pos + kCheckpointStep,
+                         [&](std::size_t b, std::size_t e, const Attr&) { cp.col = advanceCells(text, b, e, cp.col); });
+        ll.points.push_back(cp);
+    }
+    auto it = std::upper_bound(ll.points.begin(), ll.points.end(), col,
+                               [](std::size_t c, const Checkpoint& p) { return c < p.col; });
+    return *(it == ll.points.begin() ? it : it - 1);
+}
+
+void EditorView::paintLine(platform::DrawSurface& s, std::size_t line, int row, int ncols, Pos selFrom,
+                                 Pos selTo) {
+    std::string_view text = store_.line(line);
+    const std::size_t left = left_, right = left_ + static_cast<std::size_t>(ncols);
+    ColourState st;
+    std::size_t col = 0;
+    if (text.size() > kLongLine) {
+        const Checkpoint& cp = checkpointFor(line, text, left);
+        st = cp.state;
+        col = cp.col;
+    }
+    // The selected cells of this row; past the end of the line when the selection goes on.
+    std::size_t sa = SIZE_MAX, sb = SIZE_MAX;
+    if (selFrom < selTo && selFrom.line <= line && line <= selTo.line) {
+        sa = line == selFrom.line ? selFrom.col : 0;
+        sb = line == selTo.line ? selTo.col : SIZE_MAX;
+    }
+    auto draw = [&](std::size_t c0, std::string_view piece, const Attr& a) {
+        // Split at the selection's edges, then clip to the view.
+        std::size_t c1 = c0 + piece.size();
+        std::size_t cuts[4] = {c0, std::clamp(sa, c0, c1), std::clamp(sb, c0, c1), c1};
+        for (int k = 0; k < 3; ++k) {
+            std::size_t x0 = std::max(cuts[k], left), x1 = std::min(cuts[k + 1], right);
+            if (x0 >= x1) continue;
+            bool sel = x0 >= sa && x0 < sb;
+            s.textRun(static_cast<int>(x0 - left), row, piece.substr(x0 - c0, x1 - x0),
+                      sel ? platform::kColorHighlightText : a.color,
+                      sel ? platform::kColorHighlight : settings_.background, a.style);
+        }
+    };
+    std::string blanks;
+    std::size_t to = st.pos + (right > col ? right - col : 0);
+    colourer_.colour(text, st, to, [&](std::size_t b, std::size_t e, const Attr& a) {
+        std::size_t end = advanceCells(text, b, e, col);
+        if (end > left) {
+            if (!containsByte(text.data() + b, e - b, '\t')) {
+                draw(col, text.substr(b, e - b), a);
+            } else {
+                blanks.assign(end - col, ' ');  // a run with TABs: drawn as the blanks it shows
+                draw(col, blanks, a);
+            }
+        }
+        col = end;
+    });
+    if (st.pos == text.size() && sb == SIZE_MAX && sa != SIZE_MAX && col >= left && col < right)
+        s.fillCells(static_cast<int>(col - left), row, 1, 1, platform::kColorHighlight);
+}
+
+void EditorView::paint(platform::DrawSurface& s, int rows, int cols, Pos selFrom, Pos selTo) {
+    const int nrows = rows + 1, ncols = cols + 1;  // the partly visible row and column too
+    for (int r = 0; r < nrows; ++r) {
+        std::size_t line = top_ + static_cast<std::size_t>(r);
+        s.fillCells(0, r, ncols, 1, settings_.background);
+        bool inText = line < store_.lineCount();
+        if (inText) paintLine(s, line, r, ncols, selFrom, selTo);
+        if (settings_.rightMargin) {
+            long x = static_cast<long>(settings_.marginColumn) - static_cast<long>(left_);
+            if (x >= 0 && x <= ncols)
+                s.marginMark(static_cast<int>(x), r, inText && longForMargin(store_.line(line)), settings_.marginColor);
+        }
+    }
+}
+
+}  // namespace vantrel::editor

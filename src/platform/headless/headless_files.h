@@ -1,0 +1,55 @@
+// The file primitives for tests: an in-memory disk whose files can be held, read-only, devices, links,
+// or fail in the ways a real disk fails; it remembers the pauses and moves it was asked for.
+#pragma once
+
+#include <cstddef>
+#include <limits>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace vantrel::platform::headless {
+
+class HeadlessFileSystem : public FileSystem {
+public:
+    PathFacts facts(const std::string& path) override;
+    std::unique_ptr<OpenFile> open(const std::string& path, FileAccess access, FileShare share, FileCreation creation,
+                                   FileError& error) override;
+    FileError moveReplacing(const std::string& from, const std::string& to) override;
+    FileError replaceKeeping(const std::string& replacement, const std::string& replaced) override;
+    FileError setAttributes(const std::string& path, const PathFacts& like) override;
+    FileError remove(const std::string& path) override;
+    std::vector<std::string> systemFolders() override { return systemFolderList; }
+    std::string reasonFor(FileErrorKind kind) override;
+    void pause(int milliseconds) override { pauses.push_back(milliseconds); }
+
+    // Files by exact path, and what makes them different.
+    std::map<std::string, std::string> files;
+    std::set<std::string> folders;
+    std::set<std::string> missingFolders;           // nothing can be made inside these
+    std::map<std::string, std::string> unreadable;  // path -> reason: it is there, but cannot be opened to read
+    std::map<std::string, std::string> unwritable;  // path -> reason: it is there, but cannot be opened to write
+    std::set<std::string> readOnly, hidden, system;
+    std::set<std::string> devices;                    // open, but no disk file
+    std::map<std::string, std::string> symlinks;      // link -> the file it points to (opened and asked through it)
+    std::map<std::string, std::uint32_t> linkCounts;  // files with more than one name
+    std::map<std::string, int> held;                  // path -> opens refused as held by another program; -1 always
+    std::map<std::string, int> replaceHeld;           // path -> replaces refused the same way
+    std::map<std::string, std::string> moveFails;     // target path -> reason a move or replace onto it fails with
+    std::size_t freeSpace = std::numeric_limits<std::size_t>::max();  // bytes the disk still takes
+    std::vector<std::string> systemFolderList = {"C:\\windows\\system32", "C:\\windows"};
+
+    // What happened.
+    std::vector<int> pauses;
+    std::vector<std::string> moves;    // "from -> to", each move or replace
+    std::vector<std::string> created;  // every file made with CreateNew, in order
+
+    static std::string folderPart(const std::string& path);
+    std::string resolve(const std::string& path) const;
+    bool exists(const std::string& path) const;
+};
+
+}  // namespace vantrel::platform::headless

@@ -1,0 +1,30 @@
+// The file primitives on POSIX systems: each call is one or two system calls, translated.
+#pragma once
+
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace vantrel::platform::posix {
+
+// Share modes have no POSIX counterpart and are not enforced, and a file has no hidden, system or
+// archive attribute. A file that takes an existing file's place gets its rights and, where we may
+// give it, its owner; nothing but a regular file is ever replaced (never a folder, a device or a pipe).
+class PosixFileSystem : public FileSystem {
+public:
+    PathFacts facts(const std::string& path) override;
+    std::unique_ptr<OpenFile> open(const std::string& path, FileAccess access, FileShare share, FileCreation creation,
+                                   FileError& error) override;
+    FileError moveReplacing(const std::string& from, const std::string& to) override;
+    FileError replaceKeeping(const std::string& replacement, const std::string& replaced) override;
+    FileError setAttributes(const std::string& path, const PathFacts& like) override;
+    FileError remove(const std::string& path) override;
+    std::vector<std::string> systemFolders() override;
+    std::string reasonFor(FileErrorKind kind) override;
+    void pause(int milliseconds) override;
+};
+
+// The error for an errno value, with its kind and the system's text.
+FileError errorFor(int errnoValue);
+
+}  // namespace vantrel::platform::posix

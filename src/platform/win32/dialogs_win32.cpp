@@ -1,0 +1,30 @@
+// The common file dialogs and message boxes on Win32.
+#include "platform/win32/dialogs_win32.h"
+
+#include <commdlg.h>
+
+namespace vantrel::platform::win32 {
+
+bool runWin32FileDialog(HINSTANCE instance, FileDialogRequest& request) {
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof(OPENFILENAMEA);
+    ofn.hwndOwner = static_cast<HWND>(request.owner);
+    ofn.hInstance = instance;
+    ofn.lpstrFilter = request.hasFilter ? request.filter.c_str() : nullptr;
+    ofn.nFilterIndex = request.filterIndex;
+    ofn.lpstrFile = request.file.empty() ? nullptr : request.file.data();
+    ofn.nMaxFile = static_cast<DWORD>(request.file.size());
+    ofn.lpstrInitialDir = request.initialDir.c_str();
+    ofn.lpstrTitle = request.title.c_str();
+    ofn.Flags = request.flags;
+    ofn.lpstrDefExt = request.defExt.c_str();
+    const BOOL ok = request.save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn);
+    if (ok) request.filterIndex = ofn.nFilterIndex;
+    return ok != 0;
+}
+
+void showMessage(HWND owner, const std::string& caption, const std::string& text, bool errorIcon) {
+    MessageBoxA(owner, text.c_str(), caption.c_str(), MB_OK | (errorIcon ? MB_ICONERROR : 0));
+}
+
+}  // namespace vantrel::platform::win32

@@ -1,0 +1,59 @@
+// Sixteen bytes at a time where SSE2 is there (every x86-64), a plain loop elsewhere.
+#include "runtime/byte_search.h"
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace vantrel {
+
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+bool sameTail(const char* at, std::string_view needle) {
+    for (std::size_t i = 1; i + 1 < needle.size(); ++i)
+        if (at[i] != needle[i]) return false;
+    return true;
+}
+
+std::size_t findPlain(const char* p, std::size_t n, std::string_view needle, std::size_t from) {
+    const std::size_t last = needle.size() - 1;
+    for (std::size_t i = from; i + last < n; ++i)
+        if (p[i] == needle[0] && p[i + last] == needle[last] && sameTail(p + i, needle)) return i;
+    return npos;
+}
+
+}  // namespace
+
+std::size_t findBytes(std::string_view text, std::string_view needle, std::size_t from) {
+    const std::size_t n = text.size(), m = needle.size();
+    if (from > n) return npos;
+    if (m == 0) return from;
+    if (m > n - from) return npos;
+    const char* p = text.data();
+    std::size_t i = from;
+#if defined(__SSE2__)
+    // Candidates are the places where both the first and the last byte of the needle match; a whole
+    // block of sixteen places is tested at once and the rare candidates are checked byte by byte.
+    const std::size_t last = m - 1;
+    const __m128i first = _mm_set1_epi8(needle[0]);
+    const __m128i final = _mm_set1_epi8(needle[last]);
+    for (; i + last + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + last));
+        unsigned mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, final))));
+        while (mask) {
+            const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
+            if (sameTail(p + i + bit, needle)) return i + bit;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    return findPlain(p, n, needle, i);
+}
+
+}  // namespace vantrel

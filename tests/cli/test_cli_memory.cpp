@@ -1,0 +1,81 @@
+// Memory running out while a FILE is rewritten: that FILE fails alone, its half-written result is
+// removed and the old output stays; the next FILE is converted.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <sstream>
+
+#include "cli/convert.h"
+#include "platform/posix/posix_file_system.h"
+
+namespace fs = std::filesystem;
+using namespace vantrel;
+
+namespace {
+
+// A window whose text runs out of memory half-way when asked to; it has loaded whatever it is given.
+class Window : public cli::Window {
+public:
+    explicit Window(bool runsOut) : runsOut_(runsOut) {}
+    platform::FileReadResult load(const std::string& file, const std::string&) override {
+        name_ = fs::path(file).filename().string();
+        platform::FileReadResult r;
+        r.status = platform::FileReadResult::Status::Ok;
+        return r;
+    }
+    void typeSourceFolder(const std::string&) override {}
+    void press(cli::Category) override {}
+    std::string sourceFolder() override { return "A.rte/"; }
+    std::string targetFolder() override { return "T/"; }
+    std::string fileName() override { return name_; }
+    std::string pressIncludeLine() override { return "IncludeFile = T/" + name_; }
+    void forEachTextPiece(const std::function<void(std::string_view)>& f) override {
+        f("A.rte/x\r\n");
+        if (runsOut_) throw std::bad_alloc();
+    }
+
+private:
+    bool runsOut_;
+    std::string name_;
+};
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(OutOfMemory, TheFileFailsAloneAndItsOutputStaysAsItWas) {
+    const fs::path dir = fs::temp_directory_path() / ("vantrel-cli-memory-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "out");
+    std::ofstream(dir / "out" / "a.ini") << "old";
+    platform::posix::PosixFileSystem files;
+    int windows = 0;
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    cli::Host host;
+    host.fs = &files;
+    host.newWindow = [&windows] { return std::make_unique<Window>(windows++ == 0); };
+    host.dialogPath = [](const std::string& f, std::string& d, std::string&) { return d = f, true; };
+    host.out = out;
+    host.err = err;
+    const int rc = cli::runCommandLine(
+        "vantrel-cli", {"convert", "--devices", "--out", (dir / "out").string(), "x/a.ini", "y/b.ini"}, host);
+    EXPECT_EQ(rc, 1);
+    EXPECT_EQ(readAll(dir / "out" / "a.ini"), "old");
+    EXPECT_EQ(readAll(dir / "out" / "b.ini"), "T/x\r\n\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 2) << "no file left half-written";
+    std::rewind(err);
+    char line[200] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, err), nullptr);
+    EXPECT_STREQ(line, "vantrel-cli: x/a.ini: not enough memory\n");
+    std::fclose(out);
+    std::fclose(err);
+    fs::remove_all(dir);
+}
+
+}  // namespace

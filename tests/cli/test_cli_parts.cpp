@@ -1,0 +1,211 @@
+// The command's parts on their own: the streamed rewrite against the replacer's rule on the whole
+// text, the index rule, the unified diff (applied back with patch) and the argument rules.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "cli/index_rule.h"
+#include "cli/options.h"
+#include "cli/rewrite.h"
+#include "cli/unified_diff.h"
+#include "workflow/replace.h"
+
+using namespace vantrel;
+using namespace vantrel::cli;
+
+namespace {
+
+std::string streamed(const std::vector<std::string_view>& pieces, const std::string& search, const std::string& repl,
+                     std::size_t window, std::size_t threadFrom = StreamingReplace::kThreadFrom) {
+    std::string out;
+    StreamingReplace r(search, repl, [&out](std::string_view p) {
+        out.append(p);
+        return true;
+    }, window, threadFrom);
+    for (std::string_view p : pieces) EXPECT_TRUE(r.feed(p));
+    EXPECT_TRUE(r.finish());
+    return out;
+}
+
+TEST(StreamingReplace, EqualsTheRuleOnTheWholeTextForAnyCutsAndWindows) {
+    // Small alphabets make occurrences overlap, abut and straddle every cut.
+    const std::vector<std::string> searches = {"", "a", "ab", "aa", "aba", "Pistol.rte/"};
+    const std::vector<std::string> replacements = {"", "x", "abab", "Base.rte/Devices/Pistol.rte/"};
+    std::mt19937 rng(12345);
+    for (int round = 0; round < 400; ++round) {
+        const bool pistol = round % 4 == 0;
+        std::string text;
+        const std::size_t len = rng() % 200;
+        for (std::size_t i = 0; i < len; ++i) {
+            if (pistol && rng() % 8 == 0)
+                text += "Pistol.rte/";
+            else
+                text += "ab/\r"[rng() % 4];
+        }
+        std::vector<std::string_view> pieces;
+        for (std::size_t p = 0; p < text.size();) {
+            const std::size_t n = std::min<std::size_t>(text.size() - p, rng() % 3 == 0 ? rng() % 60 : rng() % 5 + 1);
+            pieces.push_back(std::string_view(text).substr(p, n));
+            p += n;
+        }
+        const std::string& s = searches[rng() % searches.size()];
+        const std::string& r = replacements[rng() % replacements.size()];
+        const std::size_t window = rng() % 9 + 1;
+        const std::size_t threadFrom = round % 8 == 0 ? 0 : StreamingReplace::kThreadFrom;  // some on threads
+        ASSERT_EQ(streamed(pieces, s, r, window, threadFrom), replaceAll(text, s, r))
+            << "text \"" << text << "\" search \"" << s << "\" window " << window;
+    }
+}
+
+TEST(StreamingReplace, WholeUntouchedTextAndAStraddlingOccurrence) {
+    const std::string big(3000, 'x');
+    const std::string text = big + "Pistol.rte/" + big + "Pistol.rte/";
+    const std::string want = replaceAll(text, "Pistol.rte/", "Base.rte/Devices/Pistol.rte/");
+    EXPECT_EQ(streamed({text}, "Pistol.rte/", "Base.rte/Devices/Pistol.rte/", 1000), want);
+    const std::string_view v(text);
+    EXPECT_EQ(streamed({v.substr(0, 3005), v.substr(3005)}, "Pistol.rte/", "Base.rte/Devices/Pistol.rte/", 64), want);
+    EXPECT_EQ(streamed({text}, "Pistol.rte/", "Base.rte/Devices/Pistol.rte/", 100, 0), want) << "windows on threads";
+    EXPECT_EQ(streamed({}, "Pistol.rte/", "x", 64), "") << "an empty text stays empty";
+}
+
+TEST(StreamingReplace, AFailedWriteStopsIt) {
+    int writes = 0;
+    for (std::size_t threadFrom : {StreamingReplace::kThreadFrom, std::size_t{0}}) {
+        writes = 0;
+        StreamingReplace r("a", "b", [&writes](std::string_view) { return ++writes < 2; }, 4, threadFrom);
+        const std::string text(100, 'a');
+        EXPECT_FALSE(r.feed(text));
+        EXPECT_FALSE(r.finish());
+        EXPECT_EQ(writes, 2);
+    }
+}
+
+struct IndexCase {
+    const char* name;
+    std::string before, after;
+    bool added;
+};
+
+TEST(IndexRule, AppendsInTheIndexsOwnLineEndUnlessPresent) {
+    const std::string l = "IncludeFile = Base.rte/Devices/Pistol.rte/Pistol.ini";
+    const std::vector<IndexCase> cases = {
+        {"absent, CR LF", "IncludeFile = a.ini\r\n", "IncludeFile = a.ini\r\n" + l + "\r\n", true},
+        {"absent, LF", "IncludeFile = a.ini\n", "IncludeFile = a.ini\n" + l + "\n", true},
+        {"absent, lone CR", "IncludeFile = a.ini\r", "IncludeFile = a.ini\r" + l + "\r", true},
+        {"no final line end, CR LF", "x\r\ny", "x\r\ny\r\n" + l + "\r\n", true},
+        {"no final line end, LF", "x\ny", "x\ny\n" + l + "\n", true},
+        {"no line end at all", "x", "x\r\n" + l + "\r\n", true},
+        {"empty index", "", l + "\r\n", true},
+        {"present, CR LF", "a\r\n" + l + "\r\nb\r\n", "a\r\n" + l + "\r\nb\r\n", false},
+        {"present, LF, last without line end", "a\n" + l, "a\n" + l, false},
+        {"present with trailing blanks", "a\r\n" + l + " \t \r\n", "a\r\n" + l + " \t \r\n", false},
+        {"present in a CR-only index", "a\r" + l + "\rb\r", "a\r" + l + "\rb\r", false},
+        {"leading blank is another line", "a\r\n " + l + "\r\n", "a\r\n " + l + "\r\n" + l + "\r\n", true},
+        {"letter case counts", "a\r\n" + std::string("includefile = Base.rte/Devices/Pistol.rte/Pistol.ini\r\n"),
+         "a\r\nincludefile = Base.rte/Devices/Pistol.rte/Pistol.ini\r\n" + l + "\r\n", true},
+        {"a longer line is not it", l + "x\r\n", l + "x\r\n" + l + "\r\n", true},
+    };
+    for (const IndexCase& c : cases) {
+        std::string index = c.before;
+        EXPECT_EQ(appendLine(index, l), c.added) << c.name;
+        EXPECT_EQ(index, c.after) << c.name;
+    }
+}
+
+// Applies a diff with GNU patch (the Debian package patch) in a scratch folder and gives the patched bytes.
+std::string patched(const std::string& before, const std::string& diff) {
+    if (std::system("command -v patch >/dev/null") != 0) {
+        ADD_FAILURE() << "GNU patch is needed to check the diffs: apt-get install patch";
+        return {};
+    }
+    const auto dir = std::filesystem::temp_directory_path() / ("vantrel-cli-patch-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "f", patchFile = dir / "p";
+    std::ofstream(file, std::ios::binary) << before;
+    std::ofstream(patchFile, std::ios::binary) << diff;
+    const std::string cmd = "patch --binary --quiet -s -o " + (dir / "out").string() + " " + file.string() + " < " +
+                            patchFile.string() + " 2>&1";
+    const int rc = std::system(cmd.c_str());
+    std::ifstream in(dir / "out", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(rc, 0) << diff;
+    return s.str();
+}
+
+TEST(UnifiedDiff, AppliesBackToTheNewBytes) {
+    std::string many, manyChanged;
+    for (int i = 0; i < 3000; ++i) {
+        many += "line " + std::to_string(i) + "\r\n";
+        manyChanged += (i % 2 ? "Pistol.rte/" : "line ") + std::to_string(i) + "\r\n";
+    }
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"a\nb\nc\nd\ne\nf\ng\nh\ni\nj\n", "a\nb\nc\nd\nX\nf\ng\nh\ni\nj\n"},
+        {"a\nb\n", "new\na\nb\n"},
+        {"a\nb\nc\n", "a\nb\n"},
+        {"a\nb", "a\nc"},
+        {"a\nb\n", "a\nb"},
+        {"a\nb", "a\nb\n"},
+        {"", "a\r\n"},
+        {"a\r\n", ""},
+        {"A\r\nPistol.rte/x\r\nB\r\n", "A\r\nBase.rte/Devices/Pistol.rte/x\r\nB\r\n\r\n"},
+        {"one\rline\rwith CRs", "one\r\nline\r\nwith CRs\r\n\r\n"},
+        {many, manyChanged + "\r\n"},
+        {many, "a\n" + many.substr(9000) + "z\n"},
+    };
+    for (const auto& [before, after] : cases) EXPECT_EQ(patched(before, unifiedDiff(before, after, "a", "b")), after);
+}
+
+TEST(UnifiedDiff, FormatOfAHunk) {
+    EXPECT_EQ(unifiedDiff("same", "same", "a", "b"), "");
+    EXPECT_EQ(unifiedDiff("1\n2\n3\n4\n5\n", "1\n2\n3\n4\n5\n6", "old", "new"),
+              "--- old\n+++ new\n@@ -3,3 +3,4 @@\n 3\n 4\n 5\n+6\n\\ No newline at end of file\n");
+}
+
+TEST(Arguments, UsageErrors) {
+    const std::vector<std::vector<std::string>> bad = {
+        {},
+        {"rewrite", "--devices", "a.ini"},
+        {"convert", "a.ini"},
+        {"convert", "--devices", "--actors", "a.ini"},
+        {"convert", "--devices"},
+        {"convert", "--devices", "--out", "d", "--in-place", "a.ini"},
+        {"convert", "--devices", "a.ini", "b.ini"},
+        {"convert", "--devices", "--frobnicate", "a.ini"},
+        {"convert", "--devices", "a.ini", "--out"},
+        {"convert", "--devices", "--index=", "a.ini"},
+    };
+    for (const auto& args : bad) {
+        const ParseResult r = parseArguments(args);
+        EXPECT_EQ(r.kind, ParseResult::Kind::UsageError) << ::testing::PrintToString(args);
+        EXPECT_FALSE(r.error.empty());
+    }
+    EXPECT_EQ(parseArguments({"convert", "--bogus", "--help"}).kind, ParseResult::Kind::Help);
+}
+
+TEST(Arguments, WhatACommandLineSays) {
+    ParseResult r = parseArguments({"convert", "--actors", "--source=Mod.rte/", "--out", "dir", "--index",
+                                    "Base.rte/Devices.ini", "--dry-run", "a.ini", "--", "--b.ini"});
+    ASSERT_EQ(r.kind, ParseResult::Kind::Run) << r.error;
+    EXPECT_EQ(r.options.category, Category::Actors);
+    EXPECT_EQ(r.options.source, "Mod.rte/");
+    EXPECT_EQ(r.options.output, Output::Directory);
+    EXPECT_EQ(r.options.outDir, "dir");
+    EXPECT_EQ(r.options.index, "Base.rte/Devices.ini");
+    EXPECT_TRUE(r.options.dryRun);
+    EXPECT_EQ(r.options.files, (std::vector<std::string>{"a.ini", "--b.ini"}));
+
+    r = parseArguments({"convert", "--devices", "--devices", "a.ini"});
+    ASSERT_EQ(r.kind, ParseResult::Kind::Run);
+    EXPECT_EQ(r.options.output, Output::StandardOutput);
+    EXPECT_FALSE(r.options.source);
+    EXPECT_EQ(parseArguments({"convert", "--devices", "--source", "", "--in-place", "a", "b"}).options.source, "");
+}
+
+}  // namespace

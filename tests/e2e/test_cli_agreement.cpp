@@ -1,0 +1,103 @@
+// vantrel-cli.exe and vantrel.exe agree: for each definition the bytes the command writes are the
+// bytes the window saves after Load, "Devices" or "Actors" and "GO!" in a fresh window, and the
+// line it adds to an index is the one "Device.ini" puts on the clipboard.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "driver.h"
+#include "driver_dialogs.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+struct Definition {
+    const char* name;
+    const char* module;  // the folder that holds it
+    std::string bytes;
+    bool actors = false;
+};
+
+std::string many() {
+    std::string t;
+    for (int i = 0; i < 80000; ++i)  // about 6 MB: several windows of the streamed rewrite
+        t += "\tFilePath = Pistol.rte/Images/G" + std::to_string(i) + ".png Pistol.rte/Pistol.rte/\r\n";
+    return t;
+}
+
+const Definition kDefinitions[] = {
+    {"CrLf", "Pistol.rte", "AddDevice = HDFirearm\r\n\tFilePath = Pistol.rte/Images/Gun.png\r\n"},
+    {"LoneLf", "Pistol.rte", "AddDevice = HDFirearm\n\tFilePath = Pistol.rte/Images/Gun.png\n\tX = 1\n"},
+    {"Tabs", "Rifle.rte", "\tA\t=\tRifle.rte/\ta\r\n\t\t\tB = Rifle.rte/b\t\r\n\t\r\n", true},
+    {"Nuls", "Pistol.rte",
+     "A = Pistol.rte/a\r\nB = Pis\0tol.rte/ Pistol.rte/\r\nC = Pistol.rte/c\r\n\0D = Pistol.rte/d\r\n"s},
+    {"EightBit", "Pistol.rte", "N = Caf\xe9 Gr\xfc\xdf \xab\x96\xbb Pistol.rte/\xff\xfe\r\n\x80Pistol.rte/\x81\r\n"},
+    {"LoneCrAndNoFinalBreak", "Pistol.rte", "A = Pistol.rte/a\rB = Pistol.rte/b\r\nC = Pistol.rte/c"},
+    {"NoOccurrence", "Pistol.rte", "Nothing = Base.rte/Devices/x\r\nPISTOL.RTE/ pistol.rte\\ Pistol.rte\r\n"},
+    {"Empty", "Pistol.rte", ""},
+    {"Many", "Pistol.rte", many()},
+};
+
+class CliAgreement : public ::testing::TestWithParam<Definition> {
+protected:
+    // What the window saves for the definition at `path`, and what "Device.ini" then copies.
+    void throughTheWindow(const std::string& path, bool actors, const std::string& out, std::string& includeLine) {
+        Program app(vantrelExe(), commandLine(vantrelExe(), ""), work.str());
+        HWND main = app.waitMainWindow();
+        ASSERT_NE(main, nullptr);
+        loadThroughDialog(app, main, path);
+        const std::string source = std::string(GetParam().module) + "/";
+        ASSERT_TRUE(waitUntil([&] { return windowText(child(main, vantrel::kIdSourceFolderEdit)) == source; }));
+        press(main, actors ? vantrel::kIdActorsButton : vantrel::kIdDevicesButton);
+        writeBytes(out, "old");  // the save dialog asks for an existing file
+        saveThroughDialog(app, main, out);
+        press(main, vantrel::kIdIncludeLineButton);
+        includeLine = clipboardText().value_or("<no text>");
+        PostMessageA(main, WM_CLOSE, 0, 0);
+        EXPECT_EQ(app.waitExit(), std::optional<DWORD>(0));
+    }
+    static void press(HWND main, int id) {
+        DWORD_PTR ignored = 0;
+        ASSERT_TRUE(SendMessageTimeoutA(child(main, id), BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored));
+    }
+
+    TempDir work{"cli-agreement"};
+};
+
+TEST_P(CliAgreement, TheCommandWritesWhatTheWindowSaves) {
+    const Definition& d = GetParam();
+    const fs::path folder = work.path() / "Mods" / d.module;
+    fs::create_directories(folder);
+    fs::create_directories(work.path() / "window");
+    fs::create_directories(work.path() / "cli");
+    const std::string path = (folder / "Def.ini").string();
+    writeBytes(path, d.bytes);
+
+    const std::string windowOut = (work.path() / "window" / "Def.ini").string();
+    std::string includeLine;
+    throughTheWindow(path, d.actors, windowOut, includeLine);
+    ASSERT_FALSE(HasFatalFailure());
+
+    const fs::path cli = testExeDir() / "vantrel-cli.exe";
+    const std::string index = (work.path() / "Devices.ini").string();
+    writeBytes(index, "");
+    Program run(cli,
+                commandLine(cli, std::string("convert ") + (d.actors ? "--actors" : "--devices") + " --out \"" +
+                                     (work.path() / "cli").string() + "\" --index \"" + index + "\" \"" + path + "\""),
+                work.str());
+    ASSERT_EQ(run.waitExit(Millis(30000)), std::optional<DWORD>(0));
+
+    const std::string saved = readBytes(windowOut);
+    EXPECT_EQ(readBytes((work.path() / "cli" / "Def.ini").string()), saved) << "window saved " << saved.size() << " bytes";
+    EXPECT_EQ(readBytes(index), includeLine + "\r\n");
+    EXPECT_EQ(readBytes(path), d.bytes) << "--out leaves FILE as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(Definitions, CliAgreement, ::testing::ValuesIn(kDefinitions),
+                         [](const ::testing::TestParamInfo<Definition>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace e2e

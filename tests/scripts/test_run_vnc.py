@@ -1,0 +1,251 @@
+#!/usr/bin/env python3
+"""scripts/run.sh without a display: the program must be seen through the VNC server the script serves.
+
+Starts run.sh with no DISPLAY, reads the VNC address and password it prints, and captures regions of the screen
+through VNC (vncsnapshot) until each shows what its picture in this folder shows: the main window's title bar and
+button row; an edit box's context menu after a right click (Wine once drew menus black); and Wine's own Notepad on
+the sample's index after "*Device*". Then checks that a wrong password is refused and that the servers listen on
+this machine only, presses Ctrl+C, and checks that every process the run started has gone. Exits non-zero with the
+reason on the first failure.
+
+    tests/scripts/test_run_vnc.py [--update]   (--update: write the captured regions as the new pictures)
+"""
+import os
+import re
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.realpath(os.path.join(os.path.dirname(__file__), "..", ".."))
+HERE = os.path.dirname(os.path.realpath(__file__))
+LOGS = os.path.join(ROOT, "build", "logs")
+# The main window sits at the top-left corner of the screen (its title bar and row of buttons); the upper edit box at
+# (8, 87) to (443, 107) and "*Device*" at (253, 32) to (308, 82) on the screen. The context menu opens at the click,
+# and Notepad, the first window after it, at the top-left corner again (its title, menu and the index's first lines).
+MAIN_TOP = ("main_window_top.png", 496, 70, 0, 0)
+CONTEXT_MENU = ("context_menu.png", 80, 110, 101, 96)  # no picture: which items are enabled is not its point
+NOTEPAD = ("notepad_index.png", 480, 80, 0, 0)
+# A fresh machine builds the exe and makes the Wine prefix first.
+START_BOUND_S = 600
+FRAME_BOUND_S = 60
+
+
+def fail(message):
+    print(f"test_run_vnc: FAILED: {message}", file=sys.stderr)
+    sys.exit(1)
+
+
+def processes_of_run(prefix, script_pid):
+    """Every process of the run: the script's descendants (some in sessions of their own) and Wine's in its prefix."""
+    parents, found = {}, set()
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                parents[int(pid)] = int(f.read().rsplit(")", 1)[1].split()[1])
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                if f"WINEPREFIX={prefix}".encode() in f.read().split(b"\0"):
+                    found.add(int(pid))
+        except OSError:
+            continue
+    family = {script_pid}
+    grew = True
+    while grew:
+        grew = False
+        for pid, parent in parents.items():
+            if parent in family and pid not in family:
+                family.add(pid)
+                grew = True
+    return (found | family) & set(parents)
+
+
+def alive(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def listening_addresses(port):
+    """The local addresses with a listener on `port`, from the kernel's tables."""
+    found = []
+    for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+        try:
+            lines = open(table).read().splitlines()[1:]
+        except OSError:
+            continue
+        for line in lines:
+            local, state = line.split()[1], line.split()[3]
+            address, p = local.split(":")
+            if state == "0A" and int(p, 16) == port:
+                found.append(address)
+    return found
+
+
+def capture(port, password_file, region, out):
+    _, w, h, x, y = region
+    if os.path.exists(out):
+        os.remove(out)
+    result = subprocess.run(["vncsnapshot", "-quiet", "-quality", "100", "-rect", f"{w}x{h}+{x}+{y}", "-passwd",
+                             password_file, f"127.0.0.1::{port}", out], capture_output=True, timeout=30)
+    return result.returncode == 0 and os.path.exists(out)
+
+
+def differing(a, b, fuzz):
+    """The share of pixels that differ by more than `fuzz` between two images of the same size."""
+    result = subprocess.run(["compare", "-metric", "AE", "-fuzz", fuzz, a, b, "null:"], capture_output=True, text=True)
+    size = subprocess.run(["identify", "-format", "%w %h", a], capture_output=True, text=True).stdout.split()
+    try:
+        return float(result.stderr.split()[0]) / (int(size[0]) * int(size[1]))
+    except (ValueError, IndexError):
+        return 1.0
+
+
+def mean_brightness(frame):
+    result = subprocess.run(["convert", frame, "-colorspace", "Gray", "-format", "%[fx:mean]", "info:"],
+                            capture_output=True, text=True)
+    try:
+        return float(result.stdout)
+    except ValueError:
+        return 0.0
+
+
+def wait_frame(port, password_file, region, work, on_poll, judge):
+    """Captures the region through VNC until judge(frame) gives (True, detail); fails with the last detail."""
+    frame = os.path.join(work, region[0])
+    t0 = time.monotonic()
+    detail = "no frame"
+    while time.monotonic() - t0 < FRAME_BOUND_S:
+        on_poll()
+        if capture(port, password_file, region, frame):
+            ok, detail = judge(frame)
+            if ok:
+                return f"after {time.monotonic() - t0:.1f} s ({detail})"
+        time.sleep(0.5)
+    kept = os.path.join(LOGS, "run-vnc-" + region[0])
+    if os.path.exists(frame):
+        subprocess.run(["convert", frame, kept])
+    fail(f"{detail}; last frame: {os.path.relpath(kept, ROOT)}")
+
+
+def expect_region(port, password_file, region, what, update, work, on_poll):
+    """Captures the region until it matches its picture in this folder (with --update: writes the picture)."""
+    picture = os.path.join(HERE, region[0])
+    if update:
+        time.sleep(3)  # let it settle: the picture must show the finished drawing
+        wait_frame(port, password_file, region, work, on_poll, lambda f: (True, ""))
+        subprocess.run(["convert", os.path.join(work, region[0]), picture], check=True)
+        print(f"  wrote {region[0]}")
+        return
+
+    def judge(frame):
+        share = differing(frame, picture, "12%")  # JPEG's noise stays below 12 %
+        return share < 0.02, f"{share:.1%} of the region differs from {what} in tests/scripts/{region[0]}"
+
+    print(f"  the VNC frame shows {what} {wait_frame(port, password_file, region, work, on_poll, judge)}")
+
+
+def expect_menu(port, password_file, region, click, work, on_poll):
+    """Right-clicks and captures the region until a menu covers it, drawn light as menus are (not a black box)."""
+    before = os.path.join(work, "before.png")
+    if not capture(port, password_file, region, before):
+        fail("no VNC frame of the region where the menu opens")
+    click()
+
+    def judge(frame):
+        # A menu is light like what it covers: its text and lines are what changes.
+        changed, brightness = differing(frame, before, "2%"), mean_brightness(frame)
+        return (changed > 0.1 and brightness > 0.6,
+                f"{changed:.0%} of the region changed, mean brightness {brightness:.2f}")
+
+    print(f"  the VNC frame shows the context menu {wait_frame(port, password_file, region, work, on_poll, judge)}")
+
+
+def xdotool(display, *args):
+    subprocess.run(["xdotool", *args], env={**os.environ, "DISPLAY": display}, check=True, capture_output=True)
+
+
+def main():
+    sys.stdout.reconfigure(line_buffering=True)  # in order with the failure messages on standard error
+    update = "--update" in sys.argv[1:]
+    os.makedirs(LOGS, exist_ok=True)
+    work = tempfile.mkdtemp(prefix="vantrel-vnc-")
+    prefix = os.path.join(ROOT, "build", "wine", "run")
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    output_path = os.path.join(LOGS, "run-vnc.log")
+    output = open(output_path, "w")
+    # Ctrl+C as a terminal sends it: SIGINT to the script's process group, with SIGINT not ignored.
+    script = subprocess.Popen([os.path.join(ROOT, "scripts", "run.sh")], env=env, stdout=output,
+                              stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, start_new_session=True,
+                              preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
+    seen = set()
+    try:
+        t0 = time.monotonic()
+        text = ""
+        while True:
+            text = open(output_path).read()
+            port = re.search(r"viewer: +127\.0\.0\.1:(\d+)", text)
+            web = re.search(r"browser: +http://127\.0\.0\.1:(\d+)/", text)
+            password = re.search(r"password: +(\S+)", text)
+            if port and web and password:
+                break
+            if script.poll() is not None:
+                fail(f"run.sh ended with code {script.returncode} before it served the display:\n{text}")
+            if time.monotonic() - t0 > START_BOUND_S:
+                fail(f"run.sh printed no VNC address within {START_BOUND_S} s:\n{text}")
+            time.sleep(0.2)
+        port, web, password = int(port.group(1)), int(web.group(1)), password.group(1)
+        print(f"  run.sh serves VNC on port {port} and noVNC on port {web} after {time.monotonic() - t0:.1f} s")
+
+        display = re.search(r"virtual display (:\d+)", text).group(1)
+        password_file = os.path.join(work, "passwd")
+        # The viewer's password file: the VNC password obfuscated the way viewers store it.
+        subprocess.run(["x11vnc", "-storepasswd", password, password_file], capture_output=True, check=True)
+
+        def poll():
+            seen.update(processes_of_run(prefix, script.pid))
+
+        expect_region(port, password_file, MAIN_TOP, "the main window", update, work, poll)
+        # The input goes to the virtual display directly, as a viewer's would through VNC.
+        expect_menu(port, password_file, CONTEXT_MENU,
+                    lambda: xdotool(display, "mousemove", "100", "95", "click", "3"), work, poll)
+        xdotool(display, "key", "Escape")
+        xdotool(display, "mousemove", "280", "57", "click", "1")
+        expect_region(port, password_file, NOTEPAD, "Notepad on the sample's index", update, work, poll)
+
+        wrong = os.path.join(work, "wrong")
+        subprocess.run(["x11vnc", "-storepasswd", password[::-1] + "x", wrong], capture_output=True, check=True)
+        if capture(port, wrong, MAIN_TOP, os.path.join(work, "refused.png")):
+            fail("the VNC server let in a viewer with a wrong password")
+        for p in (port, web):
+            outside = [a for a in listening_addresses(p) if a not in ("0100007F", "00000000000000000000000001000000")]
+            if outside:
+                fail(f"port {p} listens beyond this machine (addresses {outside})")
+        print("  a wrong password is refused; both ports listen on this machine only")
+    finally:
+        seen |= processes_of_run(prefix, script.pid)
+        if script.poll() is None:
+            os.killpg(script.pid, signal.SIGINT)
+        try:
+            script.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            os.killpg(script.pid, signal.SIGKILL)
+            fail("run.sh did not end within 30 s of Ctrl+C")
+
+    deadline = time.monotonic() + 10
+    left = [p for p in seen if p != script.pid and alive(p)]
+    while left and time.monotonic() < deadline:
+        time.sleep(0.2)
+        left = [p for p in left if alive(p)]
+    if left:
+        names = [open(f"/proc/{p}/cmdline").read().replace("\0", " ").strip() for p in left if alive(p)]
+        fail(f"processes left after Ctrl+C: {names}")
+    if any(listening_addresses(p) for p in (port, web)):
+        fail("a VNC or noVNC port still listens after Ctrl+C")
+    print(f"  Ctrl+C ended run.sh (code {script.returncode}) and all {len(seen) - 1} processes it started")
+
+
+if __name__ == "__main__":
+    main()
