@@ -74,7 +74,7 @@ TData THIhilightMemo::text(std::uint16_t) {
     // nothing joined unless a reader wants the text whole. The source sees the live store, so it is
     // an unstable one: the runtime reads it within the data-point reading that asked for it, and a
     // copy of the value holds the joined text instead, so no source outlives the reading or sees
-    // the store change.
+    // the store change. Only the loaded bytes, which never change, may be kept beyond it.
     class StoreText final : public TextSource {
     public:
         explicit StoreText(const editor::TextStore& store) : store_(store) {}
@@ -87,6 +87,8 @@ TData THIhilightMemo::text(std::uint16_t) {
             return going;
         }
         bool stable() const override { return false; }
+        // The loaded bytes never change, so a reader may keep the runs of them it was handed.
+        KeptBytes keptBytes() const override { return {store_.loadedKeeper(), store_.loadedBytes()}; }
 
     private:
         const editor::TextStore& store_;

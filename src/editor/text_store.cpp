@@ -83,13 +83,17 @@ void TextStore::clear() {
 
 void TextStore::load(std::string bytes) {
     clear();
-    buffers_[0].bytes = std::move(bytes);
+    auto kept = std::make_shared<const std::string>(std::move(bytes));
+    buffers_[0].loadedView = *kept;
+    buffers_[0].loaded = std::move(kept);
     indexLoaded();
 }
 
 void TextStore::load(platform::ByteBuffer bytes) {
     clear();
-    buffers_[0].read = std::move(bytes);
+    auto kept = std::make_shared<const platform::ByteBuffer>(std::move(bytes));
+    buffers_[0].loadedView = kept->view();
+    buffers_[0].loaded = std::move(kept);
     indexLoaded();
 }
 
@@ -308,7 +312,7 @@ TextStore::LineBlock TextStore::makeLinesFrom(std::string text, std::string_view
     b.lf_ = (b.recs_.size() - 1) * lf + lastLf;
     std::string& bytes = tabs ? expanded : text;
     nextBase_ = base + bytes.size() + 1;
-    if (refs) buffers_.push_back({std::move(bytes), {}, base, refs});
+    if (refs) buffers_.push_back({std::move(bytes), {}, {}, base, refs});
     return b;
 }
 

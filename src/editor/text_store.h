@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <string>
 #include <string_view>
@@ -116,6 +117,10 @@ public:
     std::uint64_t lineKey(std::size_t i) const;
     // True when line i is a slice of the loaded bytes (never edited).
     bool isLoaded(std::size_t i) const;
+    // The loaded bytes and what keeps them: they never change, and live on while someone holds
+    // the keeper, also after the store has been cleared or loaded anew.
+    std::shared_ptr<const void> loadedKeeper() const { return buffers_[0].loaded; }
+    std::string_view loadedBytes() const { return buffers_[0].all(); }
 
     // New lines, owned: line k followed by a lone LF when lf[k]; noTabs when none holds a TAB.
     LineBlock makeLines(std::vector<std::string> lines, const std::vector<bool>& lf, bool noTabs = false);
@@ -167,9 +172,12 @@ private:
 
     // A slice's start is an offset into all buffers one after the other: buffer k begins at base.
     struct Buffer {
-        std::string bytes;          // a pasted text, or a text loaded from a string
-        platform::ByteBuffer read;  // the loaded file as it was read, when it came so
-        std::string_view all() const { return read.empty() ? std::string_view(bytes) : read.view(); }
+        std::string bytes;  // a pasted text
+        // The loaded text (a file as it was read, or a string), shared with what refers to it
+        // after the store has let it go (a rewrite that kept its unchanged runs).
+        std::shared_ptr<const void> loaded;
+        std::string_view loadedView;
+        std::string_view all() const { return loaded ? loadedView : std::string_view(bytes); }
         std::uint64_t base = 0;
         std::size_t refs = 0;  // records (in the store or in blocks) that refer to it; the loaded one is kept anyway
     };

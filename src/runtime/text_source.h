@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +27,30 @@ public:
     virtual bool stable() const = 0;
     // The whole text in one string.
     std::string joined() const;
+
+    // Bytes that pieces of this text may point into and that stay as they are while `owner` lives:
+    // a reader that keeps what it read may hold owner and refer to such pieces instead of copying
+    // them. None by default.
+    struct KeptBytes {
+        std::shared_ptr<const void> owner;
+        std::string_view bytes;
+        bool holds(std::string_view piece) const {
+            const auto at = reinterpret_cast<std::uintptr_t>(piece.data());
+            const auto from = reinterpret_cast<std::uintptr_t>(bytes.data());
+            return owner && !piece.empty() && at >= from && at - from <= bytes.size() &&
+                   piece.size() <= bytes.size() - (at - from);
+        }
+    };
+    virtual KeptBytes keptBytes() const { return {}; }
+};
+
+// Where a text built in one pass goes: bytes, and an insert that is the same text every time (a
+// replacement), which a sink may keep only once.
+class TextSink {
+public:
+    virtual ~TextSink() = default;
+    virtual void append(std::string_view s) = 0;
+    virtual void appendInsert(std::string_view insert) { append(insert); }
 };
 
 // A text of its own, kept in blocks as it was built; never changed once made.
@@ -42,13 +68,13 @@ private:
 
 // Builds a text of unknown final size in one pass: what is written is never moved again, and at most
 // one block is partly empty. Blocks are at most kBlock bytes, or the size expected when it is smaller.
-class BlockWriter {
+class BlockWriter final : public TextSink {
 public:
     static constexpr std::size_t kBlock = std::size_t{4} << 20;
 
     explicit BlockWriter(std::size_t expected) : expected_(expected) {}
 
-    void append(std::string_view s) {
+    void append(std::string_view s) override {
         while (!s.empty()) {
             if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) newBlock(s.size());
             std::string& b = blocks_.back();

@@ -20,6 +20,7 @@ using Producer = std::function<bool(const PieceWriter&)>;
 // Each read or write asks for at most this much, well inside what one system call takes.
 constexpr std::size_t kReadPiece = std::size_t{1} << 26;
 constexpr std::size_t kWritePiece = std::size_t{1} << 24;
+constexpr std::size_t kGather = std::size_t{1} << 20;
 constexpr std::size_t kCopyPiece = std::size_t{1} << 20;
 // Names tried for a file beside the target before the save gives up (they are left by killed saves).
 constexpr int kNamesBeside = 100;
@@ -93,10 +94,12 @@ FileError probeUnshared(platform::FileSystem& fs, const std::string& path, std::
     return file->close();
 }
 
-// Writes everything `produce` hands over into the open file; the first failure stops it.
+// Writes everything `produce` hands over into the open file; the first failure stops it. Small
+// pieces (a rewritten text comes as runs of a line or two) are gathered into writes of up to
+// kGather bytes: a system call per piece would cost more than the rest of the save.
 FileError writeAll(platform::FileSystem& fs, platform::OpenFile& out, const Producer& produce, bool& produced) {
     FileError error;
-    const PieceWriter writer = [&](std::string_view piece) {
+    auto put = [&](std::string_view piece) {
         while (!error && !piece.empty()) {
             std::size_t wrote = 0;
             error = out.write(piece.data(), std::min(piece.size(), kWritePiece), wrote);
@@ -105,7 +108,22 @@ FileError writeAll(platform::FileSystem& fs, platform::OpenFile& out, const Prod
         }
         return !error;
     };
+    std::string gathered;
+    auto flush = [&] {
+        const bool ok = put(gathered);
+        gathered.clear();
+        return ok;
+    };
+    const PieceWriter writer = [&](std::string_view piece) {
+        if (error) return false;
+        if (piece.size() >= kGather / 2) return flush() && put(piece);
+        if (gathered.size() + piece.size() > kGather && !flush()) return false;
+        if (gathered.capacity() < kGather) gathered.reserve(kGather);
+        gathered.append(piece);
+        return true;
+    };
     produced = produce(writer);
+    if (produced && !error && !gathered.empty()) flush();
     return error;
 }
 

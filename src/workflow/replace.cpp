@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "runtime/byte_search.h"
+#include "runtime/splice_text.h"
 
 namespace vantrel {
 
@@ -36,7 +37,7 @@ std::size_t PieceReplacer::settleHeld(std::string_view piece) {
         }
         if (joint_.compare(p, m, search_) != 0 || vetoed()) continue;
         out_.append(std::string_view(held_).substr(0, p));
-        out_.append(replacement_);
+        out_.appendInsert(replacement_);
         held_.clear();
         return p + m - held;
     }
@@ -60,7 +61,7 @@ void PieceReplacer::feed(std::string_view piece) {
             continue;
         }
         out_.append(piece.substr(copied, at - copied));
-        out_.append(replacement_);
+        out_.appendInsert(replacement_);
         copied = from = at + m;
     }
     // An occurrence may still begin where fewer than m bytes are left.
@@ -93,13 +94,22 @@ TData THIReplace::rewrite(TData& v) {
     // joined before the first question.
     const TData settled = askVeto && t.source && !t.source->stable() ? TData::str(t.toText()) : TData();
     const TData& in = settled.kind == DataKind::Str ? settled : t;
+    auto replaceInto = [&](TextSink& out) {
+        PieceReplacer replacer(s, r, std::move(askVeto), out);
+        in.forEachChunk([&](std::string_view piece) {
+            replacer.feed(piece);
+            return true;
+        });
+        replacer.finish();
+    };
+    TextSource::KeptBytes kept = in.source ? in.source->keptBytes() : TextSource::KeptBytes{};
+    if (kept.owner) {
+        SpliceWriter out(std::move(kept));
+        replaceInto(out);
+        return TData::text(std::move(out).take());
+    }
     BlockWriter out(in.textSize());
-    PieceReplacer replacer(s, r, std::move(askVeto), out);
-    in.forEachChunk([&](std::string_view piece) {
-        replacer.feed(piece);
-        return true;
-    });
-    replacer.finish();
+    replaceInto(out);
     return textOf(std::move(out).take());
 }
 

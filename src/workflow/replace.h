@@ -16,11 +16,12 @@ namespace vantrel {
 // inserted replacement; an occurrence may span pieces. An empty search finds nothing. veto, when
 // given, is asked before each single replacement; true keeps that occurrence and the search resumes
 // one character further on. Fewer than search.size() bytes are held back between pieces. search and
-// replacement are not copied: they must outlive the replacer.
+// replacement are not copied: they must outlive the replacer. What the text keeps goes to out as
+// slices of the pieces fed, each replacement as out's insert.
 class PieceReplacer {
 public:
     PieceReplacer(std::string_view search, std::string_view replacement, std::function<bool()> veto,
-                  BlockWriter& out)
+                  TextSink& out)
         : search_(search), replacement_(replacement), veto_(std::move(veto)), out_(out) {}
 
     void feed(std::string_view piece);
@@ -35,7 +36,7 @@ private:
 
     std::string_view search_, replacement_;
     std::function<bool()> veto_;
-    BlockWriter& out_;
+    TextSink& out_;
     std::string held_;   // the last bytes fed that may begin an occurrence
     std::string joint_;  // held_ and the start of the next piece
 };
@@ -51,8 +52,9 @@ public:
 
     // Reads text, search and replacement in this order, replaces, and fires onResult with the result
     // in every case, as its last step: nothing of the text it read is held while the result's chain
-    // runs. A text held by a source (the editor's) is read in place; a big result travels as blocks
-    // that copies of the value share.
+    // runs. A text held by a source (the editor's) is read in place. When the source keeps bytes
+    // that stay (the editor's loaded text), the result refers to its unchanged runs there instead of
+    // copying them; otherwise a big result travels as blocks. Copies of the value share either.
     void doReplace(TData& v, std::uint16_t index);
 
     Event onResult;

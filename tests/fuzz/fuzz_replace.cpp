@@ -3,6 +3,7 @@
 #include "fuzz_input.h"
 #include "runtime/byte_search.h"
 #include "runtime/text_source.h"
+#include "runtime/splice_text.h"
 #include "workflow/replace.h"
 
 using vantrel::fuzz::Fields;
@@ -51,9 +52,16 @@ std::size_t occurrences(std::string_view text, std::string_view search) {
 }
 
 // The text cut into pieces whose lengths are the bytes of cuts, in turn (0 gives an empty piece).
-std::string replaceInPieces(std::string_view text, const std::string& cuts, std::string_view search,
-                            std::string_view replacement, const std::function<bool()>& veto) {
-    vantrel::BlockWriter out(text.size());
+// With kept > 0 the text is read from a buffer of which the first `kept` bytes may be kept, and the
+// result is spliced (runs of minKept bytes and more referred to, not copied).
+std::string replaceInPieces(std::string_view whole, const std::string& cuts, std::string_view search,
+                            std::string_view replacement, const std::function<bool()>& veto,
+                            std::size_t kept = 0, std::size_t minKept = 1) {
+    auto buffer = std::make_shared<const std::string>(whole);
+    std::string_view text = *buffer;
+    vantrel::BlockWriter blocks(text.size());
+    vantrel::SpliceWriter spliced({buffer, text.substr(0, kept)}, minKept);
+    vantrel::TextSink& out = kept ? static_cast<vantrel::TextSink&>(spliced) : blocks;
     vantrel::PieceReplacer r(search, replacement, veto, out);
     for (std::size_t k = 0; !text.empty(); ++k) {
         const std::size_t n = std::min<std::size_t>(text.size(), static_cast<unsigned char>(cuts[k % cuts.size()]));
@@ -63,7 +71,12 @@ std::string replaceInPieces(std::string_view text, const std::string& cuts, std:
     }
     r.feed(text);
     r.finish();
-    return vantrel::BlockText(std::move(out).take()).joined();
+    if (!kept) return vantrel::BlockText(std::move(blocks).take()).joined();
+    const std::size_t size = spliced.size();
+    std::shared_ptr<const vantrel::SpliceText> result = std::move(spliced).take();
+    buffer.reset();  // the result alone keeps what it refers to
+    FUZZ_CHECK(result->size() == size);
+    return result->joined();
 }
 
 }  // namespace
@@ -92,6 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (!in[4].empty()) {
         FUZZ_CHECK(replaceInPieces(text, in[4], search, replacement, {}) == plain);
+        const std::size_t kept = text.size() - text.size() / 4;  // the last quarter is not kept
+        const std::size_t minKept = 1 + static_cast<unsigned char>(in[4][0]) % 8;
+        FUZZ_CHECK(replaceInPieces(text, in[4], search, replacement, {}, kept + 1, minKept) == plain);
         if (!in[0].empty()) {
             Vetoes mine(in[0]), theirs(in[0]);
             FUZZ_CHECK(replaceInPieces(text, in[4], search, replacement, [&] { return mine.next(); }) ==

@@ -287,6 +287,32 @@ TEST_F(SchemaTest, EditedTextIsRewrittenAsItReadsNow) {
     EXPECT_TRUE(host.errorBoxes.empty());
 }
 
+// A result refers to the unchanged runs of the loaded bytes instead of copying them; those bytes live on
+// in the list after the editor has been edited, cleared and loaded with another file (the sanitizers
+// would see a result that outlived them).
+TEST_F(SchemaTest, AResultOutlivesTheTextItWasRewrittenFrom) {
+    const std::string a = "\tFilePath = P.rte/Images/Gun.png\n\tSound = P.rte/Sounds/Shot.wav\r\n";
+    const std::string b = "\tFilePath = P.rte/Images/Other.png\r\n";
+    host.files["C:\\m\\P.rte\\a.ini"] = a;
+    host.files["C:\\m\\P.rte\\b.ini"] = b;
+    willOpen("C:\\m\\P.rte\\a.ini");
+    press("Load");
+    press("Devices");
+    host.answerDialog = nullptr;
+    press("GO!");  // cancelled: the entry stays in the list
+    editor::EditorController& c = schema->DefinitionMemo->controller();
+    c.select({0, 0}, {0, 0});
+    c.charTyped('Z');
+    press("Cleare");
+    willOpen("C:\\m\\P.rte\\b.ini");
+    press("Load");
+    willSaveTo("C:\\out\\both.ini");
+    press("GO!");
+    EXPECT_EQ(host.files["C:\\out\\both.ini"],
+              "\tFilePath = Base.rte/Devices/P.rte/Images/Gun.png\n\tSound = Base.rte/Devices/P.rte/Sounds/Shot.wav\r\n"
+              "\r\n\tFilePath = Base.rte/Devices/P.rte/Images/Other.png\r\n\r\n");
+}
+
 TEST_F(SchemaTest, EmptyEditorSavesOneLineBreak) {
     willSaveTo("C:\\out\\empty.ini");
     press("GO!");

@@ -146,6 +146,30 @@ TEST(SaveFile, ReplacesOrLeavesTheFileAsItWas) {
     }
 }
 
+// A rewritten text comes as many small pieces; they reach the disk gathered into a few writes, a big
+// piece among them whole, in their order.
+TEST(SaveFile, SmallPiecesAreGatheredIntoFewWrites) {
+    HeadlessFileSystem fs;
+    fs.files[kTarget] = "old";
+    const std::string big(3u << 20, 'B');
+    std::string expected;
+    const auto result = files::saveFile(fs, kTarget, [&](const files::PieceWriter& write) {
+        for (int round = 0; round < 2; ++round) {
+            for (int i = 0; i < 100000; ++i) {
+                const std::string piece = std::to_string(i % 10) + "\tPistol\r\n";
+                expected += piece;
+                if (!write(piece)) return false;
+            }
+            expected += big;
+            if (!write(big)) return false;
+        }
+        return true;
+    });
+    ASSERT_TRUE(result.ok) << result.reason;
+    EXPECT_TRUE(fs.files[kTarget] == expected);
+    EXPECT_LE(fs.writes, 8u);  // about 2 x 1 MB of small pieces, and the big ones
+}
+
 TEST(SaveFile, AWriterThatGivesUpChangesNothing) {
     const SaveCase giveUp{"the writer gives up", kTarget, [](auto&) {}, false, "", {}};
     checkSave(giveUp, [](HeadlessFileSystem& fs) {

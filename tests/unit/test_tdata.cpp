@@ -1,10 +1,12 @@
 // The value record's readings and the reading rule of inputs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "runtime/byte_search.h"
 #include "runtime/link.h"
+#include "runtime/splice_text.h"
 #include "runtime/tdata.h"
 #include "runtime/text_source.h"
 #include "workflow/hub.h"
@@ -242,6 +244,53 @@ TEST(TextSources, BlockWriterKeepsWhatItWroteAndSizesBlocksToTheText) {
     EXPECT_EQ(total, written);
     EXPECT_EQ(blocks.size(), 4u);  // three full blocks and what the text grew beyond the expected size
     EXPECT_EQ(BlockText(std::move(blocks)).joined(), std::string(written, 'x'));
+}
+
+// The spliced text: which appends are referred to and which copied, inserts kept once, and the owner held
+// only when something refers to the kept bytes.
+TEST(TextSources, SpliceWriterRefersToLongKeptRunsAndCopiesTheRest) {
+    const std::string longRun(100, 'k');
+    auto buffer = std::make_shared<const std::string>(longRun + "short" + longRun);
+    const std::string_view kept(*buffer);
+    const std::string outside = longRun;  // as long, but not in the kept bytes
+    struct Case {
+        const char* what;
+        std::vector<std::string_view> appends;  // "#" stands for the insert
+        bool holdsOwner;
+        std::size_t runs;  // records of the result
+    };
+    const Case cases[] = {
+        {"one long kept run", {kept.substr(0, 100)}, true, 1},
+        {"consecutive kept runs join", {kept.substr(0, 60), kept.substr(60, 50)}, true, 1},
+        {"a long run, then inserts", {kept.substr(0, 100), "#", "#", kept.substr(105, 100)}, true, 2},
+        {"a short kept run is copied", {kept.substr(100, 5)}, false, 1},
+        {"bytes from elsewhere are copied", {outside, "#", "x"}, false, 1},
+        {"an insert first", {"#", kept.substr(0, 100)}, true, 2},
+        {"nothing", {}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SpliceWriter out({buffer, kept});
+        std::string expected;
+        for (std::string_view a : c.appends) {
+            if (a == "#") {
+                out.appendInsert("INS");
+                expected += "INS";
+            } else {
+                out.append(a);
+                expected += a;
+            }
+        }
+        EXPECT_EQ(out.size(), expected.size()) << c.what;
+        const long before = buffer.use_count();
+        std::shared_ptr<const SpliceText> text = std::move(out).take();
+        EXPECT_EQ(text->joined(), expected) << c.what;
+        EXPECT_EQ(text->size(), expected.size()) << c.what;
+        EXPECT_EQ(buffer.use_count() > 1, c.holdsOwner) << c.what << " (use count " << before << ")";
+        std::size_t pieces = 0;
+        text->forEachChunk([&](std::string_view) { return ++pieces, true; });
+        const std::size_t inserts = static_cast<std::size_t>(std::count(c.appends.begin(), c.appends.end(), "#"));
+        EXPECT_LE(pieces, c.runs + inserts) << c.what;
+    }
 }
 
 TEST(FindBytes, AgreesWithTheStandardSearchAtEveryPlace) {

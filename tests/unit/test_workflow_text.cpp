@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/link.h"
+#include "runtime/splice_text.h"
 #include "runtime/text_source.h"
 #include "workflow/file_part.h"
 #include "workflow/format_str.h"
@@ -239,6 +240,59 @@ TEST_F(TextElements, BigResultTravelsAsSharedBlocksAfterTheTextIsDropped) {
     EXPECT_EQ(seen[0].source, seen[1].source);
     EXPECT_EQ(seen[0].textSize(), expected.size());
     EXPECT_TRUE(seen[1].toText() == expected);
+}
+
+// A source that keeps its loaded bytes (as the editor does) gets a result that refers to their unchanged
+// runs: a few bytes per change, not a second copy, and it outlives the source and whoever held the bytes.
+TEST_F(TextElements, AResultRefersToTheKeptBytesOfItsSource) {
+    class KeepingSource final : public TextSource {
+    public:
+        KeepingSource(std::shared_ptr<const std::string> loaded, std::string edited)
+            : loaded_(std::move(loaded)), edited_(std::move(edited)) {}
+        std::size_t size() const override { return loaded_->size() + edited_.size(); }
+        bool forEachChunk(const ChunkVisitor& f) const override {
+            const std::string_view all(*loaded_);
+            const std::size_t half = all.size() / 2;  // an edited line between two untouched runs
+            return f(all.substr(0, half)) && f(edited_) && f(all.substr(half));
+        }
+        bool stable() const override { return false; }
+        KeptBytes keptBytes() const override { return {loaded_, *loaded_}; }
+
+    private:
+        std::shared_ptr<const std::string> loaded_;
+        std::string edited_;
+    };
+    std::string big;
+    const std::string edited = "\tPistol.rte/edited Pistol.rte/\r\n";
+    while (big.size() < 3 * BlockWriter::kBlock)
+        big += "\tFilePath = Pistol.rte/Images/Gun.png\r\n\tMass = 3\r\n\tRateOfFire = 600\r\n"
+               "\tSound = Pistol.rte/Shot.wav\r\n\tSharpLength = 150\r\n";
+    auto loaded = std::make_shared<const std::string>(big);
+    std::string whole = big.substr(0, big.size() / 2) + edited + big.substr(big.size() / 2);
+    const std::string want = replaceAll(whole, "Pistol.rte/", "B/");
+
+    THIReplace folder("FolderReplace", "", "");
+    folder.text.connect([&](std::uint16_t) { return TData::text(std::make_shared<KeepingSource>(loaded, edited)); });
+    folder.search.connect([](std::uint16_t) { return TData::str("Pistol.rte/"); });
+    folder.replacement.connect([](std::uint16_t) { return TData::str("B/"); });
+    std::vector<TData> results;
+    folder.onResult.connect([&](TData& v, std::uint16_t) { results.push_back(std::move(v)); });
+    TData click;
+    folder.doReplace(click, 0);
+    ASSERT_EQ(results.size(), 1u);
+
+    std::weak_ptr<const std::string> bytes = loaded;
+    loaded.reset();
+    EXPECT_FALSE(bytes.expired()) << "the result keeps the bytes it refers to";
+    const auto* spliced = dynamic_cast<const SpliceText*>(results[0].source.get());
+    ASSERT_NE(spliced, nullptr);
+    EXPECT_TRUE(results[0].source->stable());
+    EXPECT_EQ(results[0].textSize(), want.size());
+    EXPECT_TRUE(results[0].toText() == want);
+    // A record of 16 bytes per change (every 55 bytes here), not a copy of the text.
+    EXPECT_LT(spliced->ownBytes(), big.size() / 2);
+    results.clear();
+    EXPECT_TRUE(bytes.expired());
 }
 
 TEST_F(TextElements, SlashReplacerUsesTriggeringValueAndProperties) {

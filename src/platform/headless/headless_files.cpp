@@ -28,6 +28,7 @@ public:
     }
     FileError write(const char* from, std::size_t n, std::size_t& wrote) override {
         wrote = 0;
+        ++fs_.writes;
         if (device_) return {};
         std::string& b = bytes();
         const std::size_t growth = pos_ + n > b.size() ? pos_ + n - b.size() : 0;

@@ -46,6 +46,7 @@ public:
     std::vector<int> pauses;
     std::vector<std::string> moves;    // "from -> to", each move or replace
     std::vector<std::string> created;  // every file made with CreateNew, in order
+    std::size_t writes = 0;            // calls of write() on any open file
 
     static std::string folderPart(const std::string& path);
     std::string resolve(const std::string& path) const;
