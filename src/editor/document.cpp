@@ -120,13 +120,25 @@ Document::Change Document::replace(Pos a, Pos b, std::vector<std::string> pieces
     return c;
 }
 
-Document::Change Document::replaceWithText(Pos a, Pos b, std::string text) {
+Document::Change Document::replaceWithText(Pos a, Pos b, std::string_view text) {
     const bool empty = store_.lineCount() == 0;
     const std::string prefix = cells(a.line, 0, a.col);
     std::size_t lastBreak = text.find_last_of("\r\n");
     Change c;
-    c.end.col = lastBreak == std::string::npos ? cellWidth(prefix + text) : cellWidth(std::string_view(text).substr(lastBreak + 1));
-    TextStore::LineBlock lines = store_.makeLinesFrom(std::move(text), prefix, cells(b.line, b.col), store_.usesLf(),
+    // The caret's column after the text: its last line's width, after the prefix when it has no break.
+    if (lastBreak == std::string_view::npos) {
+        c.end.col = cellWidth(prefix);
+        for (const char *p = text.data(), *end = p + text.size(); p != end;) {
+            const char* tab = findByte(p, end, '\t');
+            c.end.col += static_cast<std::size_t>(tab - p);
+            if (tab == end) break;
+            c.end.col += kTabWidth - c.end.col % kTabWidth;
+            p = tab + 1;
+        }
+    } else {
+        c.end.col = cellWidth(text.substr(lastBreak + 1));
+    }
+    TextStore::LineBlock lines = store_.makeLinesFrom(text, prefix, cells(b.line, b.col), store_.usesLf(),
                                                       !empty && store_.lfAfter(b.line));
     c.end.line = a.line + lines.size() - 1;
     c.originalLines = empty ? 0 : b.line - a.line + 1;

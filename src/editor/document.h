@@ -54,7 +54,7 @@ public:
     // between them of the text's kind; the lines written are stored TAB-expanded.
     Change replace(Pos a, Pos b, std::vector<std::string> pieces);
     // The same for a large text cut at CR, CR LF and LF: its lines stay slices of it where they can.
-    Change replaceWithText(Pos a, Pos b, std::string text);
+    Change replaceWithText(Pos a, Pos b, std::string_view text);
     // Types one character (not a TAB) into an owned line where it stands, at a column inside it;
     // returns the place after it. Only for a line whose text as it is now no undo step needs.
     Pos typeInto(Pos at, char c);

@@ -196,14 +196,16 @@ void EditorController::cut(bool) {
 }
 
 void EditorController::paste(bool) {
+    // The clipboard's text is read where it lies: a big one is copied once, into the store.
     guarded("paste", [&] {
-        std::string text = platform_.clipboardText();
-        if (text.empty()) return;
-        auto [a, b] = selection();
-        if (text.size() >= kSlicedPaste)
-            editWithText(a, b, std::move(text));
-        else
-            edit(a, b, piecesOf(text));
+        platform_.readClipboardText([&](std::string_view text) {
+            if (text.empty()) return;
+            auto [a, b] = selection();
+            if (text.size() >= kSlicedPaste)
+                editWithText(a, b, text);
+            else
+                edit(a, b, piecesOf(text));
+        });
     });
 }
 

@@ -127,12 +127,12 @@ void EditorController::edit(Pos a, Pos b, std::vector<std::string> pieces, bool 
     finishEdit(std::move(s), doc_.replace(a, b, std::move(pieces)));
 }
 
-void EditorController::editWithText(Pos a, Pos b, std::string text) {
+void EditorController::editWithText(Pos a, Pos b, std::string_view text) {
     if (!prepareEdit(a, b)) return;
     EditStep s;
     s.from = a;
     s.removedEnd = b;
-    finishEdit(std::move(s), doc_.replaceWithText(a, b, std::move(text)));
+    finishEdit(std::move(s), doc_.replaceWithText(a, b, text));
 }
 
 void EditorController::finishEdit(EditStep s, Document::Change c) {

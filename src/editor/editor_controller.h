@@ -124,7 +124,7 @@ private:
 
     // The one way the text changes: one undo step each.
     void edit(Pos a, Pos b, std::vector<std::string> pieces, bool typing = false);
-    void editWithText(Pos a, Pos b, std::string text);
+    void editWithText(Pos a, Pos b, std::string_view text);
     void finishEdit(EditStep step, Document::Change change);
     bool prepareEdit(Pos& a, Pos& b);
     void restore(const EditStep* step, bool undone);

@@ -274,15 +274,14 @@ TextStore::LineBlock TextStore::makeLines(std::vector<std::string> lines, const 
     return b;
 }
 
-TextStore::LineBlock TextStore::makeLinesFrom(std::string text, std::string_view prefix, std::string_view suffix,
-                                              bool lf, bool lastLf) {
+TextStore::LineBlock TextStore::makeLinesFrom(std::string_view text, std::string_view prefix,
+                                              std::string_view suffix, bool lf, bool lastLf) {
     // Offsets are never used twice, not even those of a pasted text freed since: a slice's record is its key.
     const std::uint64_t base = std::max(nextBase_, buffers_.back().base + buffers_.back().all().size() + 1);
-    // The lines between the first and the last are slices: of the text itself, or of one buffer
-    // holding them TAB-expanded when the text has TABs (inserted lines are stored without them).
+    // The lines between the first and the last are slices of one buffer: a copy of the text, or the
+    // lines TAB-expanded when the text has TABs (inserted lines are stored without them).
     const bool tabs = containsByte(text.data(), text.size(), '\t');
-    std::string expanded;
-    if (tabs) expanded.reserve(text.size() + text.size() / 8);
+    std::string bytes;
     const char* const end = text.data() + text.size();
     auto breakAfter = [&](const char* q) { return q + 1 + (*q == '\r' && q + 1 != end && q[1] == '\n'); };
     auto owned = [](std::string t) { return containsByte(t.data(), t.size(), '\t') ? expandTabs(t) : t; };
@@ -291,26 +290,36 @@ TextStore::LineBlock TextStore::makeLinesFrom(std::string text, std::string_view
     const char* p = text.data();
     const char* q = findBreakByte(p, end);
     if (q == end) {
-        b.recs_.push_back(ownedRecord(owned(std::string(prefix) + text + std::string(suffix)), lastLf));
+        b.recs_.push_back(ownedRecord(owned(std::string(prefix).append(text).append(suffix)), lastLf));
         b.lf_ = lastLf;
         return b;
     }
     b.recs_.push_back(ownedRecord(owned(std::string(prefix) + std::string(p, q)), lf));
+    const char* const firstBreak = q;
+    if (tabs) {
+        // Sized exactly first, so that the buffer is allocated once (TABs may add more than a guess).
+        std::size_t total = 0;
+        for (p = breakAfter(q); (q = findBreakByte(p, end)) != end; p = breakAfter(q))
+            total += cellWidth(std::string_view(p, static_cast<std::size_t>(q - p)));
+        bytes.reserve(total);
+        q = firstBreak;
+    } else {
+        bytes.assign(text);  // the lines are slices of the copy at the text's own offsets
+    }
     for (p = breakAfter(q); (q = findBreakByte(p, end)) != end; p = breakAfter(q)) {
         std::string_view piece(p, static_cast<std::size_t>(q - p));
         std::size_t at = static_cast<std::size_t>(p - text.data());
         if (tabs) {
-            at = expanded.size();
-            appendExpanded(expanded, piece, at);
+            at = bytes.size();
+            appendExpanded(bytes, piece, at);
         }
-        const std::size_t length = tabs ? expanded.size() - at : piece.size();
+        const std::size_t length = tabs ? bytes.size() - at : piece.size();
         widest_ = std::max(widest_, length);
         b.recs_.push_back(sliceRecord(base + at, length) | (lf ? kLf : 0));
         ++refs;
     }
     b.recs_.push_back(ownedRecord(owned(std::string(p, end) + std::string(suffix)), lastLf));
     b.lf_ = (b.recs_.size() - 1) * lf + lastLf;
-    std::string& bytes = tabs ? expanded : text;
     nextBase_ = base + bytes.size() + 1;
     if (refs) buffers_.push_back({std::move(bytes), {}, {}, base, refs});
     return b;

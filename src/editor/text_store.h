@@ -124,11 +124,14 @@ public:
 
     // New lines, owned: line k followed by a lone LF when lf[k]; noTabs when none holds a TAB.
     LineBlock makeLines(std::vector<std::string> lines, const std::vector<bool>& lf, bool noTabs = false);
-    // New lines from a whole text that becomes a buffer of the store, cut at CR, CR LF and LF: the
+    // New lines from a whole text whose lines become a buffer of the store, cut at CR, CR LF and LF: the
     // first piece comes after `prefix`, the last before `suffix`; pieces with TABs are stored
     // TAB-expanded, the others as slices of the text. Every break but the last is a lone LF when
     // lf, the last one a lone LF when lastLf.
-    LineBlock makeLinesFrom(std::string text, std::string_view prefix, std::string_view suffix, bool lf, bool lastLf);
+    // The text is read once and copied once, into that buffer: it may be a view of memory the store
+    // never sees again (the clipboard's).
+    LineBlock makeLinesFrom(std::string_view text, std::string_view prefix, std::string_view suffix, bool lf,
+                            bool lastLf);
     // Puts the block's lines in place of lines [first, first + count) and returns those. When it
     // cannot get memory (std::bad_alloc) the store and the block are as they were.
     LineBlock exchange(std::size_t first, std::size_t count, LineBlock&& in);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -152,7 +153,10 @@ public:
     // One movable CF_TEXT block, zero-terminated.
     virtual bool clipboardSetText(const std::string& text) = 0;
     virtual void clipboardClose() = 0;
-    virtual std::string clipboardText() = 0;  // CF_TEXT up to its zero, or empty
+    // Calls read with the clipboard's CF_TEXT up to its zero (empty when it holds none, or another
+    // program holds it open), in place: the view is valid only during the call, and the clipboard
+    // stays open until it returns (or throws).
+    virtual void readClipboardText(const std::function<void(std::string_view text)>& read) = 0;
 
     // WinExec-style result: above 31 means started; a programPath that is no program gives 2.
     virtual int startProgram(const ProgramStart& start) = 0;

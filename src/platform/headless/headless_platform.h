@@ -87,7 +87,10 @@ public:
     void clipboardEmpty() override;
     bool clipboardSetText(const std::string& text) override;
     void clipboardClose() override;
-    std::string clipboardText() override { return clipboard; }
+    void readClipboardText(const std::function<void(std::string_view)>& read) override {
+        clipboardCalls.push_back("read");
+        read(clipboardBusy ? std::string_view() : std::string_view(clipboard));
+    }
 
     int startProgram(const ProgramStart& start) override {
         started.push_back(start);

@@ -26,18 +26,25 @@ bool setClipboardText(const std::string& text) {
 
 void closeClipboard() { CloseClipboard(); }
 
-std::string readClipboardText(HWND owner) {
-    std::string text;
-    if (!OpenClipboard(owner)) return text;
+void readClipboardText(HWND owner, const std::function<void(std::string_view)>& read) {
+    if (!OpenClipboard(owner)) return read({});
+    // Closed (and the block unlocked) however read ends: it may run out of memory.
+    struct Open {
+        HANDLE locked = nullptr;
+        ~Open() {
+            if (locked) GlobalUnlock(locked);
+            CloseClipboard();
+        }
+    } open;
+    const char* p = nullptr;
+    std::size_t size = 0;
     if (HANDLE data = GetClipboardData(CF_TEXT)) {
-        if (const char* p = static_cast<const char*>(GlobalLock(data))) {
-            const SIZE_T size = GlobalSize(data);
-            text.assign(p, std::find(p, p + size, '\0'));
-            GlobalUnlock(data);
+        if ((p = static_cast<const char*>(GlobalLock(data)))) {
+            open.locked = data;
+            size = static_cast<std::size_t>(std::find(p, p + GlobalSize(data), '\0') - p);
         }
     }
-    CloseClipboard();
-    return text;
+    read(std::string_view(p ? p : "", size));
 }
 
 }  // namespace vantrel::platform::win32

@@ -3,7 +3,9 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace vantrel::platform::win32 {
 
@@ -13,7 +15,8 @@ void emptyClipboard();
 // once it is set.
 bool setClipboardText(const std::string& text);
 void closeClipboard();
-// CF_TEXT up to its zero, or empty; opened and closed with `owner`.
-std::string readClipboardText(HWND owner);
+// Calls read with CF_TEXT up to its zero (empty when there is none), in place, while the clipboard is
+// open with `owner`; closed again however read ends.
+void readClipboardText(HWND owner, const std::function<void(std::string_view)>& read);
 
 }  // namespace vantrel::platform::win32

@@ -66,7 +66,9 @@ bool Win32Platform::clipboardOpen(void* owner) { return openClipboard(static_cas
 void Win32Platform::clipboardEmpty() { emptyClipboard(); }
 bool Win32Platform::clipboardSetText(const std::string& text) { return setClipboardText(text); }
 void Win32Platform::clipboardClose() { closeClipboard(); }
-std::string Win32Platform::clipboardText() { return readClipboardText(mainHandle()); }
+void Win32Platform::readClipboardText(const std::function<void(std::string_view)>& read) {
+    win32::readClipboardText(mainHandle(), read);
+}
 
 int Win32Platform::startProgram(const ProgramStart& start) { return startWin32Program(start); }
 

@@ -35,7 +35,7 @@ public:
     void clipboardEmpty() override;
     bool clipboardSetText(const std::string& text) override;
     void clipboardClose() override;
-    std::string clipboardText() override;
+    void readClipboardText(const std::function<void(std::string_view)>& read) override;
 
     int startProgram(const ProgramStart& start) override;
     std::string startFolder() override { return startFolder_; }
