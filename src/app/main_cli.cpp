@@ -39,6 +39,7 @@ public:
         schema_->DefinitionMemo->readFile = [this, schemaReader](const std::string& path, std::uint64_t maxBytes) {
             platform::FileReadResult r = schemaReader(path == dialogPath_ ? file_ : path, maxBytes);
             read_ = {r.status, {}, r.reason, r.size};
+            readDone_ = true;
             return r;
         };
         schema_->MainForm->start();
@@ -52,12 +53,15 @@ public:
         file_ = file;
         dialogPath_ = dialogPath;
         read_ = {platform::FileReadResult::Status::Failed, {}, "the open dialog did not take the name", 0};
+        readDone_ = false;
         platform_.answerOpen(dialogPath);
         const std::size_t boxes = platform_.errorBoxes.size();
         click(kIdLoadButton);
         platform_.answerDialog = nullptr;
-        // A file read whole that the editor still did not take (memory ran out) is told in a box.
-        if (read_.status == platform::FileReadResult::Status::Ok && platform_.errorBoxes.size() > boxes) {
+        // Memory running out on the way (in the read or in the editor) is told in a box, and the
+        // road ends there.
+        if ((read_.status == platform::FileReadResult::Status::Ok || !readDone_) &&
+            platform_.errorBoxes.size() > boxes) {
             read_.status = platform::FileReadResult::Status::Failed;
             read_.reason = oneLine(platform_.errorBoxes.back().text);
         }
@@ -96,6 +100,7 @@ private:
     std::unique_ptr<TClassMainForm_160FAB8> schema_;
     std::string file_, dialogPath_;
     platform::FileReadResult read_;
+    bool readDone_ = false;  // the editor's reader came back (else memory ran out inside it, or no name was taken)
 };
 
 #ifdef _WIN32

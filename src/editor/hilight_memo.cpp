@@ -39,26 +39,22 @@ void THIhilightMemo::create() {
 void THIhilightMemo::doLoad(TData& v, std::uint16_t) {
     std::string path = fileName.readString(v, defaultFileName);
     if (!readFile) return;
-    try {
-        platform::FileReadResult r = readFile(path, largestFile);
-        using S = platform::FileReadResult::Status;
-        if (r.status == S::NotAFile) return;
-        if (r.status == S::TooLarge) {
-            r.status = S::Failed;
-            r.reason = "The file holds " + std::to_string(r.size) + " bytes; the editor loads files of up to " +
-                       std::to_string(largestFile) + " bytes.";
-        }
-        if (r.status == S::Failed) {
-            // A file that cannot be read must not wipe the editor: the user's text stays.
-            platform_.errorBox(messageCaption, "Cannot read \"" + path + "\".\r\n\r\n" + r.reason);
-            return;
-        }
-        controller_->loadText(std::move(r.bytes));
-    } catch (const std::bad_alloc&) {
-        // The old text is kept until the new one is complete: it is still there.
-        platform_.errorBox(messageCaption, "Not enough memory to load \"" + path + "\".");
+    // Memory running out goes on as std::bad_alloc, to the road that loads: the old text is kept
+    // until the new one is complete, so it is still there.
+    platform::FileReadResult r = readFile(path, largestFile);
+    using S = platform::FileReadResult::Status;
+    if (r.status == S::NotAFile) return;
+    if (r.status == S::TooLarge) {
+        r.status = S::Failed;
+        r.reason = "The file holds " + std::to_string(r.size) + " bytes; the editor loads files of up to " +
+                   std::to_string(largestFile) + " bytes.";
+    }
+    if (r.status == S::Failed) {
+        // A file that cannot be read must not wipe the editor: the user's text stays.
+        platform_.errorBox(messageCaption, "Cannot read \"" + path + "\".\r\n\r\n" + r.reason);
         return;
     }
+    controller_->loadText(std::move(r.bytes));
     controller_->showAfterTextChange();
     onChange.fire(TData::none());
 }

@@ -95,6 +95,18 @@ WorkPoint TClassMainForm_160FAB8::withMemory(WorkPoint road, const char* what) {
     };
 }
 
+WorkPoint TClassMainForm_160FAB8::withMemory(WorkPoint road, const char* what, std::string (*tell)(const TData& v)) {
+    return [this, road = std::move(road), what, tell](TData& v, std::uint16_t i) {
+        std::string told;
+        try {
+            told = tell(v);
+            road(v, i);
+        } catch (const std::bad_alloc&) {
+            tellOutOfMemory(platform_, kCaption, {told.empty() ? std::string_view(what) : told});
+        }
+    };
+}
+
 template <class T, class... Args>
 T* TClassMainForm_160FAB8::add(Args&&... args) {
     auto element = std::make_unique<T>(std::forward<Args>(args)...);
@@ -189,8 +201,13 @@ void TClassMainForm_160FAB8::createElements() {
 
 void TClassMainForm_160FAB8::setLinks() {
     // Loading a definition.
-    LoadButton->onClick.connect(to<FileDialogElement>(OpenDialog, &FileDialogElement::doExecute));
-    OpenDialog->onSelect.connect(to<THIHub>(LoadHub, &THIHub::fanOut));
+    // Memory running out while a file is loaded ends that file's road and the user is told: when
+    // the editor could not take the file, it keeps its text and the boxes and the remembered name
+    // stay as they were.
+    LoadButton->onClick.connect(
+        withMemory(to<FileDialogElement>(OpenDialog, &FileDialogElement::doExecute), "open the file dialog."));
+    OpenDialog->onSelect.connect(withMemory(to<THIHub>(LoadHub, &THIHub::fanOut), "load the file.",
+                                            [](const TData& v) { return "load \"" + v.toText() + "\"."; }));
     LoadHub->out[0].connect(to(DefinitionMemo, &THIhilightMemo::doLoad), 4);
     LoadHub->out[1].connect(to(PathSplitter, &THIMultiStrData::doSplit));
     LoadHub->out[2].connect(to(FileNamePart, &THIFilePartElm::doPart));

@@ -126,6 +126,51 @@ TEST(OutOfMemory, EveryAllocationOfGoFailingLeavesEverythingAsItWas) {
     }
 }
 
+// Each allocation of loading another file fails once, in turn: the editor, both boxes, the remembered
+// name and the list stay as they were and the message names the file; the program then loads it.
+TEST(OutOfMemory, EveryAllocationOfALoadFailingLeavesEverythingAsItWas) {
+    ReadyProgram p(definition(200));
+    const char other[] = "C:\\m\\Other.rte\\Other.ini";
+    p.host.files[other] = definition(BlockWriter::kBlock + 1000);
+    p.host.answerDialog = [&](FileDialogRequest& r) {
+        const std::string name = std::string(other) + '\0' + '\0';
+        std::memset(r.file.data(), 0, r.file.size());
+        std::memcpy(r.file.data(), name.data(), std::min(name.size(), r.file.size()));
+        return !r.save;
+    };
+    const std::string name = p.schema->FileNameVar->value(0).toText();
+    long failures = 0;
+    for (long k = 0; k < kMostTurns; ++k) {
+        p.host.errorBoxes.clear();
+        {
+            Armed limit({k});
+            p.host.buttonByText("Load")->click();
+        }
+        if (p.host.errorBoxes.empty()) break;  // it went through
+        const std::string why = "allocation " + std::to_string(k);
+        ASSERT_EQ(p.host.errorBoxes.size(), 1u) << why;
+        EXPECT_EQ(p.host.errorBoxes[0].caption, "Vantrel 0.2") << why;
+        const std::string& said = p.host.errorBoxes[0].text;
+        EXPECT_TRUE(said == "Not enough memory to load \"" + std::string(other) + "\"." ||
+                    said == "Not enough memory to load the file." || said == "Not enough memory to open the file dialog.")
+            << why << ": " << said;
+        ++failures;
+        ASSERT_LT(k + 1, kMostTurns) << "the load never completed";
+        // Past the editor's load only the small steps that follow it are left to fail (a memory too short
+        // for them would have failed the load first): the editor then holds the file already.
+        const std::string now = p.schema->DefinitionMemo->text(0).toText();
+        EXPECT_TRUE(now == p.editorText || now == p.host.files[other]) << why;
+        if (now != p.editorText) continue;
+        EXPECT_EQ(p.host.editById(kIdSourceFolderEdit)->text(), "Pistol.rte/") << why;
+        EXPECT_EQ(p.host.editById(kIdTargetFolderEdit)->text(), "Base.rte/Devices/Pistol.rte/") << why;
+        EXPECT_EQ(p.schema->FileNameVar->value(0).toText(), name) << why;
+        EXPECT_EQ(p.schema->DefinitionList->size(), p.entries) << why;
+    }
+    EXPECT_GT(failures, 3);
+    EXPECT_TRUE(p.schema->DefinitionMemo->text(0).toText() == p.host.files[other]);
+    EXPECT_EQ(p.host.editById(kIdSourceFolderEdit)->text(), "Other.rte/");
+}
+
 // The realistic case: the big allocations fail, the small ones still succeed.
 TEST(OutOfMemory, NoRoomForTheResultSaysSoAndTheProgramGoesOn) {
     ReadyProgram p(definition(std::size_t{9} << 20));

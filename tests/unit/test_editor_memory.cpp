@@ -111,7 +111,6 @@ TEST_F(MemoMemory, OutOfMemoryLeavesTheEditorAsItWas) {
     } cases[] = {
         {"undo", [&] { w->press('Z', kModCtrl); }, "Not enough memory to undo."},
         {"paste", [&] { w->press('V', kModCtrl); }, "Not enough memory to paste."},
-        {"load", [&] { TData v = TData::str("big"); memo.doLoad(v, 4); }, "Not enough memory to load \"big\"."},
     };
     p.clipboard = bigClip;
     for (const Case& c : cases) {
@@ -127,6 +126,15 @@ TEST_F(MemoMemory, OutOfMemoryLeavesTheEditorAsItWas) {
         EXPECT_EQ(text(), kept);
         EXPECT_EQ(memo.controller().caret(), caret);
     }
+    // A load hands the failure on to the road that loads (which tells the user and stops there).
+    {
+        BlockLimit limit(100000);
+        TData v = TData::str("big");
+        EXPECT_THROW(memo.doLoad(v, 4), std::bad_alloc);
+    }
+    EXPECT_EQ(text(), kept);
+    EXPECT_EQ(memo.controller().caret(), caret);
+
     w->press('Z', kModCtrl);  // with memory again, the undo works
     EXPECT_EQ(text(), file);
 
