@@ -98,7 +98,7 @@ install_stand_in_notepad build/windows/fake_notepad.exe
 mkdir -p build/docs
 # GoogleTest's brief mode prints only failures and the summary (GTEST_BRIEF=0 shows every test).
 rc=0
-GTEST_BRIEF=${GTEST_BRIEF:-1} WINEDLLOVERRIDES="notepad.exe=n" VANTREL_E2E_SAMPLE="Z:${VANTREL_ROOT//\//\\}\\examples" \
+GTEST_BRIEF=${GTEST_BRIEF:-1} WINEDLLOVERRIDES="notepad.exe=n" VANTREL_E2E_WINE="$WINE64" VANTREL_E2E_SAMPLE="Z:${VANTREL_ROOT//\//\\}\\examples" \
     VANTREL_E2E_SHOT="Z:${VANTREL_ROOT//\//\\}\\build\\docs\\vantrel.bmp" \
     timeout -k 10 "$E2E_TIMEOUT_S" "$WINE64" build/windows/vantrel_e2e.exe "${E2E_ARGS[@]}" </dev/null || rc=$?
 case $rc in

@@ -3,6 +3,7 @@
 
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <sstream>
@@ -74,11 +75,75 @@ Program::Program(const fs::path& exe, const std::string& commandLine, const std:
     ResumeThread(pi_.hThread);
 }
 
+Program::Program(DWORD pid) {
+    pi_.dwProcessId = pid;
+    pi_.hProcess = OpenProcess(PROCESS_ALL_ACCESS, FALSE, pid);
+    if (!pi_.hProcess) throw std::runtime_error("cannot open process " + std::to_string(pid));
+}
+
 Program::~Program() {
     kill();
-    CloseHandle(pi_.hThread);
+    if (pi_.hThread) CloseHandle(pi_.hThread);
     CloseHandle(pi_.hProcess);
     if (job_) CloseHandle(job_);
+}
+
+// The Unix path of a file under Wine, or empty elsewhere.
+std::string unixPath(const std::string& windowsPath) {
+    using ToUnix = char*(CDECL*)(LPCWSTR);
+    auto toUnix = reinterpret_cast<ToUnix>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (!toUnix) return {};
+    std::wstring wide(windowsPath.begin(), windowsPath.end());
+    char* name = toUnix(wide.c_str());
+    if (!name) return {};
+    std::string s = name;
+    HeapFree(GetProcessHeap(), 0, name);
+    return s;
+}
+
+// Starts a Unix program (Wine starts those too, without a handle to wait on); false when it cannot.
+bool startUnix(const std::string& program, const std::string& args) {
+    std::string line = program + " " + args;
+    std::string exe = "Z:" + program;
+    std::replace(exe.begin(), exe.end(), '/', '\\');
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+    if (pi.hThread) CloseHandle(pi.hThread);
+    if (pi.hProcess) CloseHandle(pi.hProcess);
+    return true;
+}
+
+std::vector<DWORD> processesWithWindow(const std::string& cls, const std::string& caption) {
+    struct Ctx {
+        const std::string &cls, &caption;
+        std::vector<DWORD> found;
+    } ctx{cls, caption, {}};
+    EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+            auto& c = *reinterpret_cast<Ctx*>(p);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            if (IsWindowVisible(w) && className(w) == c.cls && windowText(w) == c.caption) c.found.push_back(pid);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&ctx));
+    return ctx.found;
+}
+
+DWORD waitNewProcessWindow(const std::string& cls, const std::string& caption, const std::vector<DWORD>& known,
+                           Millis bound) {
+    DWORD found = 0;
+    waitUntil(
+        [&] {
+            for (DWORD pid : processesWithWindow(cls, caption))
+                if (std::find(known.begin(), known.end(), pid) == known.end()) return (found = pid) != 0;
+            return false;
+        },
+        bound);
+    return found;
 }
 
 bool Program::running() const { return WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT; }

@@ -51,6 +51,9 @@ public:
     // Starts `exe` with the command line `commandLine` exactly as given (the program's own path included) in the
     // working folder `workDir` (empty: ours). A start that fails throws, which fails the test.
     Program(const std::filesystem::path& exe, const std::string& commandLine, const std::string& workDir = {});
+    // A program that something else started (a Unix program that started it in turn), taken over by its id: it
+    // is killed when this goes away, but nothing it starts is.
+    explicit Program(DWORD pid);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -73,6 +76,18 @@ private:
     PROCESS_INFORMATION pi_{};
     HANDLE job_ = nullptr;
 };
+
+// The Unix path of a file under Wine, or empty elsewhere.
+std::string unixPath(const std::string& windowsPath);
+// Starts a Unix program (Wine starts those too, without a handle to wait on); false when it cannot.
+bool startUnix(const std::string& program, const std::string& args);
+
+// The process of the first visible top-level window with this class and caption that none of `known` has, or 0
+// when none comes within the bound.
+DWORD waitNewProcessWindow(const std::string& cls, const std::string& caption, const std::vector<DWORD>& known,
+                           Millis bound = kStartBound);
+// The processes that have a visible top-level window with this class and caption now.
+std::vector<DWORD> processesWithWindow(const std::string& cls, const std::string& caption);
 
 // `"<exe>" <args>`: the command line of a program started with these arguments.
 std::string commandLine(const std::filesystem::path& exe, const std::string& args);

@@ -4,6 +4,7 @@
 // after a failed save, name the file and the system's reason in its message, and end with exit code 0.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "driver.h"
@@ -339,6 +340,56 @@ TEST_P(BadInput, LosesNothingAndSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(Matrix, BadInput, ::testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The program with its address space limited from outside: prlimit sets RLIMIT_AS and starts Wine with
+// vantrel.exe, whose allocations then fail as they would on a machine without the memory. A file of the largest
+// size cannot be taken: the program says so, keeps its text, both boxes and the remembered name, and goes on.
+TEST(MemoryLimit, ALoadWithoutMemorySaysSoAndTheProgramGoesOn) {
+    // Wine itself reserves about 1.8 GB of address space at the start; this leaves well under 1 GB besides.
+    constexpr unsigned long long kLimit = 2816ull << 20;
+    const char* wine = std::getenv("VANTREL_E2E_WINE");
+    const std::string exe = unixPath(vantrelExe().string());
+    if (!wine || !*wine || exe.empty() || GetFileAttributesA("Z:\\usr\\bin\\prlimit") == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "needs prlimit, and VANTREL_E2E_WINE naming the Wine loader (scripts/test.sh sets it)";
+    TempDir work("memory");
+    const fs::path before = work.path() / "Before.rte" / "before.ini", huge = work.path() / "Item.rte" / "huge.ini";
+    fs::create_directories(before.parent_path());
+    fs::create_directories(huge.parent_path());
+    writeFile(before, kBefore);
+    ASSERT_TRUE(writeLarge(huge, kLargest, "")) << "cannot make a sparse file of 1 GB";
+
+    const std::vector<DWORD> known = processesWithWindow("VantrelMainForm", kMessageTitle);
+    ASSERT_TRUE(startUnix("/usr/bin/prlimit", "--as=" + std::to_string(kLimit) + " " + wine + " \"" + exe + "\""));
+    const DWORD pid = waitNewProcessWindow("VantrelMainForm", kMessageTitle, known);
+    ASSERT_NE(pid, 0u) << "no window of a vantrel.exe started under the limit";
+    Program app(pid);
+    HWND main = app.waitMainWindow();
+    auto ctl = [&](int id) { return child(main, id); };
+
+    loadThroughDialog(app, main, before.string());
+    ASSERT_TRUE(waitUntil([&] { return windowText(ctl(vantrel::kIdSourceFolderEdit)) == "Before.rte/"; }));
+    DWORD_PTR ignored = 0;
+    ASSERT_TRUE(SendMessageTimeoutA(ctl(vantrel::kIdDevicesButton), BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored));
+
+    loadThroughDialog(app, main, huge.string());
+    HWND box = app.waitDialog(kMessageTitle, Millis(30000));
+    ASSERT_NE(box, nullptr) << "no message";
+    EXPECT_EQ(messageText(box), "Not enough memory to load \"" + huge.string() + "\".");
+    pressOk(box);
+
+    EXPECT_TRUE(answers(main)) << "the program no longer handles messages";
+    EXPECT_EQ(text(ctl(vantrel::kIdDefinitionMemo)), kBefore);
+    EXPECT_EQ(windowText(ctl(vantrel::kIdSourceFolderEdit)), "Before.rte/");
+    EXPECT_EQ(windowText(ctl(vantrel::kIdTargetFolderEdit)), kBeforeTarget);
+    // With memory for it, the next load goes through.
+    const fs::path small = work.path() / "Item.rte" / "small.ini";
+    writeFile(small, "Small = Item.rte/a\r\n");
+    loadThroughDialog(app, main, small.string());
+    ASSERT_TRUE(waitUntil([&] { return windowText(ctl(vantrel::kIdSourceFolderEdit)) == "Item.rte/"; }));
+    EXPECT_EQ(text(ctl(vantrel::kIdDefinitionMemo)), "Small = Item.rte/a\r\n");
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(app.waitExit(Millis(30000)), std::optional<DWORD>(0)) << "closing the window must end the process with 0";
+}
 
 }  // namespace
 }  // namespace e2e

@@ -269,34 +269,6 @@ TEST_F(Workflow, SaveIntoAMissingFolderWritesNothing) {
     EXPECT_FALSE(fs::exists(work.path() / "NoSuchFolder"));
 }
 
-// The Unix path of a file under Wine, or empty elsewhere.
-std::string unixPath(const std::string& windowsPath) {
-    using ToUnix = char*(CDECL*)(LPCWSTR);
-    auto toUnix = reinterpret_cast<ToUnix>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-    if (!toUnix) return {};
-    std::wstring wide(windowsPath.begin(), windowsPath.end());
-    char* name = toUnix(wide.c_str());
-    if (!name) return {};
-    std::string s = name;
-    HeapFree(GetProcessHeap(), 0, name);
-    return s;
-}
-
-// Starts a Unix program (Wine starts those too, without a handle to wait on); false when it cannot.
-bool startUnix(const std::string& program, const std::string& args) {
-    std::string line = program + " " + args;
-    std::string exe = "Z:" + program;
-    std::replace(exe.begin(), exe.end(), '/', '\\');
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-    if (pi.hThread) CloseHandle(pi.hThread);
-    if (pi.hProcess) CloseHandle(pi.hProcess);
-    return true;
-}
-
 std::vector<std::string> namesIn(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
