@@ -50,7 +50,10 @@ const Document::LineFacts& Document::facts(std::size_t line) const {
         if (f.key == key) return f;
     LineFacts& f = facts_[nextFacts_++ % facts_.size()];
     std::string_view t = store_.line(line);
-    f = {key, cellWidth(t), containsByte(t.data(), t.size(), '\t')};
+    if (store_.knownWithoutTabs(line))
+        f = {key, t.size(), false};
+    else
+        f = {key, cellWidth(t), containsByte(t.data(), t.size(), '\t')};
     return f;
 }
 
@@ -59,7 +62,8 @@ std::size_t Document::width(std::size_t line) const { return line < store_.lineC
 Pos Document::clamp(Pos p) const {
     if (store_.lineCount() == 0) return {};
     p.line = std::min(p.line, store_.lineCount() - 1);
-    p.col = std::min(p.col, width(p.line));
+    // A line is at least as wide as it has bytes: a column within them needs no width worked out.
+    if (p.col > store_.line(p.line).size()) p.col = std::min(p.col, width(p.line));
     return p;
 }
 
@@ -82,6 +86,11 @@ void Document::appendCells(std::string& out, std::size_t line, std::size_t c0, s
         return;
     }
     std::size_t b = byteOfCell(t, c0), col = cellOfByte(t, b);
+    if (c1 >= facts(line).width && col >= c0) {
+        // The rest of the line, from a TAB's start or a byte: in one go, however long.
+        appendExpandedAt(out, t.substr(b), col);
+        return;
+    }
     while (b < t.size() && col < c1) {
         if (t[b] == '\t') {
             const std::size_t next = col + kTabWidth - col % kTabWidth;

@@ -3,6 +3,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "runtime/line_text.h"
 
 namespace vantrel::editor {
@@ -22,16 +26,89 @@ std::vector<std::string> textToLines(std::string_view text) {
 
 std::string linesToText(const std::vector<std::string>& lines) { return linesText(lines); }
 
-void appendExpanded(std::string& out, std::string_view line, std::size_t start) {
-    const char* p = line.data();
-    const char* const end = p + line.size();
-    while (p != end) {
-        const char* t = findByte(p, end, '\t');
-        out.append(p, t);
-        if (t == end) break;
-        out.append(kTabWidth - (out.size() - start) % kTabWidth, ' ');
-        p = t + 1;
+namespace {
+
+// The cell after n bytes at p that begin at cell col. Sixteen bytes at a time: a long line costs about
+// a nanosecond per TAB and a fraction of one per other byte.
+std::size_t cellsAfter(const char* p, std::size_t n, std::size_t col) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i tab = _mm_set1_epi8('\t');
+    for (; i + 16 <= n; i += 16) {
+        auto m = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), tab)));
+        std::size_t done = i;  // bytes before this one are counted
+        for (; m; m &= m - 1) {
+            const std::size_t t = i + static_cast<std::size_t>(__builtin_ctz(m));
+            col += t - done;
+            col += kTabWidth - col % kTabWidth;
+            done = t + 1;
+        }
+        col += i + 16 - done;
     }
+#endif
+    for (; i < n; ++i) col = p[i] == '\t' ? col + kTabWidth - col % kTabWidth : col + 1;
+    return col;
+}
+
+// Writes the n bytes at src TAB-expanded to dst, the first at cell col. dst has room for what they
+// expand to and 16 bytes more, which may be written over.
+void expandInto(char* dst, const char* src, std::size_t n, std::size_t col) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i blanks = _mm_set1_epi8(' ');
+    // A chunk's stores read up to 16 bytes past it: the last chunks go byte by byte.
+    for (; i + 32 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        auto m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab)));
+        if (m == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), v);
+            dst += 16;
+            col += 16;
+            continue;
+        }
+        std::size_t done = i;
+        for (; m; m &= m - 1) {
+            const std::size_t t = i + static_cast<std::size_t>(__builtin_ctz(m));
+            // The bytes before the TAB (fewer than 16) in one store; what it writes beyond them is
+            // written over next.
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + done)));
+            dst += t - done;
+            col += t - done;
+            const std::size_t w = kTabWidth - col % kTabWidth;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), blanks);
+            dst += w;
+            col += w;
+            done = t + 1;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + done)));
+        dst += i + 16 - done;
+        col += i + 16 - done;
+    }
+#endif
+    for (; i < n; ++i) {
+        if (src[i] != '\t') {
+            *dst++ = src[i];
+            ++col;
+            continue;
+        }
+        for (std::size_t w = kTabWidth - col % kTabWidth; w; --w, ++col) *dst++ = ' ';
+    }
+}
+
+}  // namespace
+
+void appendExpandedAt(std::string& out, std::string_view bytes, std::size_t col) {
+    if (!containsByte(bytes.data(), bytes.size(), '\t')) return void(out.append(bytes));
+    const std::size_t at = out.size(), cells = cellsAfter(bytes.data(), bytes.size(), col) - col;
+    out.resize(at + cells + 16);
+    expandInto(out.data() + at, bytes.data(), bytes.size(), col);
+    out.resize(at + cells);
+}
+
+void appendExpanded(std::string& out, std::string_view line, std::size_t start) {
+    appendExpandedAt(out, line, out.size() - start);
 }
 
 std::string expandTabs(std::string_view line) {
@@ -42,32 +119,27 @@ std::string expandTabs(std::string_view line) {
 }
 
 std::size_t cellOfByte(std::string_view line, std::size_t byte) {
-    byte = std::min(byte, line.size());
-    std::size_t col = 0, b = 0;
-    while (b < byte) {
-        // Skip to the next TAB in one go: long lines without TABs cost one search.
-        std::size_t tab = static_cast<std::size_t>(findByte(line.data() + b, line.data() + byte, '\t') - line.data());
-        col += tab - b;
-        b = tab;
-        if (b < byte) {
-            col += kTabWidth - col % kTabWidth;
-            ++b;
-        }
-    }
-    return col;
+    return cellsAfter(line.data(), std::min(byte, line.size()), 0);
 }
 
 std::size_t cellWidth(std::string_view line) { return cellOfByte(line, line.size()); }
 
 std::size_t byteOfCell(std::string_view line, std::size_t col) {
-    if (!containsByte(line.data(), line.size(), '\t')) return std::min(col, line.size());
-    std::size_t c = 0;
-    for (std::size_t b = 0; b < line.size(); ++b) {
-        std::size_t next = line[b] == '\t' ? c + kTabWidth - c % kTabWidth : c + 1;
-        if (col < next) return b;
+    // Only the bytes up to the one that covers col are looked at, a run between TABs at a time.
+    const char* const p = line.data();
+    const std::size_t n = line.size();
+    std::size_t b = 0, c = 0;  // byte b starts at cell c, and c <= col
+    while (b < n) {
+        const std::size_t limit = std::min(n, b + (col - c) + 1);
+        const std::size_t t = static_cast<std::size_t>(findByte(p + b, p + limit, '\t') - p);
+        if (t == limit) return limit == n && n - b <= col - c ? n : b + (col - c);
+        c += t - b;  // the bytes before the TAB all lie before col
+        const std::size_t next = c + kTabWidth - c % kTabWidth;
+        if (col < next) return t;
         c = next;
+        b = t + 1;
     }
-    return line.size();
+    return n;
 }
 
 void TextStore::clear() {
@@ -155,9 +227,11 @@ std::uint64_t TextStore::sliceRecord(std::uint64_t start, std::uint64_t length) 
 
 std::uint64_t TextStore::ownedRecord(std::string text, bool lf, bool noTabs) {
     widest_ = std::max(widest_, noTabs ? text.size() : cellWidth(text));
+    if (!noTabs) noTabs = !containsByte(text.data(), text.size(), '\t');
     std::uint32_t a = newApart();
     apart_[a].text = std::move(text);
     apart_[a].owned = true;
+    apart_[a].noTabs = noTabs;
     return kApart | (lf ? kLf : 0) | a;
 }
 
@@ -173,6 +247,7 @@ std::uint32_t TextStore::newApart() {
     Apart& e = apart_[a];
     e.text.clear();
     e.owned = false;
+    e.noTabs = false;
     e.start = e.length = 0;
     e.serial = ++serial_;
     return a;
@@ -208,6 +283,7 @@ void TextStore::setLine(std::size_t i, std::string text) {
     if (ownedApart) {
         const auto a = static_cast<std::uint32_t>(old & kApartIndex);
         apart_[a].serial = ++serial_;
+        apart_[a].noTabs = !containsByte(text.data(), text.size(), '\t');
         apart_[a].text = std::move(text);
         return;
     }
@@ -218,6 +294,7 @@ void TextStore::setLine(std::size_t i, std::string text) {
 void TextStore::insertInto(std::size_t i, std::size_t at, std::string_view bytes) {
     Apart& e = apart_[rec(i) & kApartIndex];
     e.text.insert(at, bytes);
+    e.noTabs = e.noTabs && !containsByte(bytes.data(), bytes.size(), '\t');
     e.serial = ++serial_;
     widest_ = std::max(widest_, e.text.size());
     pristine_ = false;

@@ -74,6 +74,8 @@ std::string linesToText(const std::vector<std::string>& lines);
 std::string expandTabs(std::string_view line);
 // Appends line TAB-expanded, its columns counted from byte `start` of out.
 void appendExpanded(std::string& out, std::string_view line, std::size_t start);
+// Appends bytes TAB-expanded, the first of them at cell col of its line.
+void appendExpandedAt(std::string& out, std::string_view bytes, std::size_t col);
 // The width in cells of a line, and the cell at which its byte b starts.
 std::size_t cellWidth(std::string_view line);
 std::size_t cellOfByte(std::string_view line, std::size_t byte);
@@ -148,6 +150,9 @@ public:
     // True when line i is an owned text; insertInto then puts bytes into it where it stands,
     // without a copy of the rest of the line (typing into a long line).
     bool isOwned(std::size_t i) const { return (rec(i) & kApart) && apart_[rec(i) & kApartIndex].owned; }
+    // True when line i is known to hold no TAB (an edited line: its columns are its bytes), without
+    // looking at its bytes.
+    bool knownWithoutTabs(std::size_t i) const { return isOwned(i) && apart_[rec(i) & kApartIndex].noTabs; }
     void insertInto(std::size_t i, std::size_t at, std::string_view bytes);
     void setLfAfter(std::size_t i, bool lf);
 
@@ -188,6 +193,7 @@ private:
         std::string text;                     // the owned text when owned
         std::uint64_t start = 0, length = 0;  // a slice when not owned
         bool owned = false;
+        bool noTabs = false;  // owned, and known to hold no TAB
         std::uint32_t serial = 0;
     };
     struct Slice {

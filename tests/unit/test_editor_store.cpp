@@ -95,6 +95,41 @@ TEST(EditorStore, TabColumnsEveryEightCells) {
     EXPECT_EQ(byteOfCell("plain", 3), 3u);
 }
 
+// The column functions work sixteen bytes at a time; against a cell-by-cell model they agree on lines of every
+// length around the chunk edges, with TABs anywhere, and expanded from any starting column.
+TEST(EditorStore, TabColumnsAgreeWithACellByCellModel) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 2000; ++round) {
+        std::string line(random() % 80, 'a');
+        for (char& c : line) c = random() % 4 == 0 ? '\t' : static_cast<char>('a' + random() % 26);
+        const std::size_t start = random() % 9;
+        std::string model;  // the line expanded, its first byte at cell `start`
+        std::vector<std::size_t> cellOf;  // of each byte, from cell 0
+        std::size_t col = 0;
+        for (char c : line) {
+            cellOf.push_back(col);
+            col = c == '\t' ? col + kTabWidth - col % kTabWidth : col + 1;
+        }
+        std::size_t at = start;
+        for (char c : line) {
+            const std::size_t next = c == '\t' ? at + kTabWidth - at % kTabWidth : at + 1;
+            model.append(c == '\t' ? std::string(next - at, ' ') : std::string(1, c));
+            at = next;
+        }
+        std::string out = "prefix";
+        appendExpandedAt(out, line, start);
+        ASSERT_EQ(out, "prefix" + model) << line << " from cell " << start;
+        ASSERT_EQ(cellWidth(line), col) << line;
+        for (std::size_t b = 0; b < line.size(); ++b) ASSERT_EQ(cellOfByte(line, b), cellOf[b]) << line << " byte " << b;
+        for (std::size_t c = 0; c < col + 3; ++c) {
+            std::size_t want = line.size();
+            for (std::size_t b = 0; b < line.size(); ++b)
+                if (cellOf[b] <= c && c < (b + 1 < line.size() ? cellOf[b + 1] : col)) want = b;
+            ASSERT_EQ(byteOfCell(line, c), want) << line << " cell " << c;
+        }
+    }
+}
+
 TEST(EditorStore, EditedLinesApartUntouchedLinesKeepTheirTabs) {
     TextStore s;
     s.load("\ta\r\n\tb\r\n\tc\r\n");
