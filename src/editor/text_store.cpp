@@ -51,8 +51,9 @@ std::size_t cellsAfter(const char* p, std::size_t n, std::size_t col) {
     return col;
 }
 
-// Writes the n bytes at src TAB-expanded to dst, the first at cell col. dst has room for what they
-// expand to and 16 bytes more, which may be written over.
+// Writes the n bytes at src TAB-expanded to dst, the first at cell col; dst has room for exactly what
+// they expand to. A chunk's stores may reach up to 16 bytes past its own output, which the bytes after
+// it (at least 16, gone through one by one) write over in turn, so none passes the end.
 void expandInto(char* dst, const char* src, std::size_t n, std::size_t col) {
     std::size_t i = 0;
 #if defined(__SSE2__)
@@ -102,9 +103,8 @@ void expandInto(char* dst, const char* src, std::size_t n, std::size_t col) {
 void appendExpandedAt(std::string& out, std::string_view bytes, std::size_t col) {
     if (!containsByte(bytes.data(), bytes.size(), '\t')) return void(out.append(bytes));
     const std::size_t at = out.size(), cells = cellsAfter(bytes.data(), bytes.size(), col) - col;
-    out.resize(at + cells + 16);
-    expandInto(out.data() + at, bytes.data(), bytes.size(), col);
     out.resize(at + cells);
+    expandInto(out.data() + at, bytes.data(), bytes.size(), col);
 }
 
 void appendExpanded(std::string& out, std::string_view line, std::size_t start) {

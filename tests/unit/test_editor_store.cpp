@@ -116,9 +116,13 @@ TEST(EditorStore, TabColumnsAgreeWithACellByCellModel) {
             model.append(c == '\t' ? std::string(next - at, ' ') : std::string(1, c));
             at = next;
         }
-        std::string out = "prefix";
+        // Room behind the text, marked: writing the expansion touches none of it.
+        std::string out(1000, '#');
+        out.resize(0);
+        out += "prefix";
         appendExpandedAt(out, line, start);
         ASSERT_EQ(out, "prefix" + model) << line << " from cell " << start;
+        ASSERT_EQ(std::string(out.data() + out.size() + 1, 100), std::string(100, '#')) << line;
         ASSERT_EQ(cellWidth(line), col) << line;
         for (std::size_t b = 0; b < line.size(); ++b) ASSERT_EQ(cellOfByte(line, b), cellOf[b]) << line << " byte " << b;
         for (std::size_t c = 0; c < col + 3; ++c) {
