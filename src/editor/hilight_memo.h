@@ -23,6 +23,8 @@ public:
     void create();
 
     // Work points.
+    // Loads the named file; a file that cannot be read is told and changes nothing. Memory running
+    // out throws std::bad_alloc with the old text still there, for the road that loads to tell.
     void doLoad(TData& v, std::uint16_t index);
     void doClear(TData& v, std::uint16_t index);
     // Value getter: the whole text, each line followed by CR LF.
