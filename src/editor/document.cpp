@@ -30,6 +30,7 @@ void Document::load(platform::ByteBuffer bytes, bool completion) {
 
 void Document::adopt(TextStore fresh, bool completion) {
     store_ = std::move(fresh);
+    prepared_ = {};
     facts_ = {};  // the new text's keys may be the old one's
     if (completion)
         words_.markStale();
@@ -39,6 +40,7 @@ void Document::adopt(TextStore fresh, bool completion) {
 
 void Document::clear() {
     store_.clear();
+    prepared_ = {};
     facts_ = {};
     words_.clear();
     bookmarks_ = {};
@@ -108,9 +110,62 @@ void Document::appendCells(std::string& out, std::size_t line, std::size_t c0, s
     }
 }
 
+bool Document::wantsPreparing(std::size_t line) const {
+    if (line >= store_.lineCount() || !store_.isLoaded(line)) return false;
+    const std::size_t size = store_.line(line).size();
+    if (size < kPrepareFrom || size > kPrepareUpTo) return false;
+    return !(prepared_.line == line && prepared_.key == store_.lineKey(line) && prepared_.complete);
+}
+
+bool Document::prepareSome(std::size_t line, std::size_t budget) {
+    if (!wantsPreparing(line)) return false;
+    const std::uint64_t key = store_.lineKey(line);
+    const std::string_view t = store_.line(line);
+    try {
+        if (prepared_.line != line || prepared_.key != key) {
+            prepared_ = {};
+            prepared_.key = key;
+            prepared_.line = line;
+            prepared_.text.reserve(t.size() + t.size() / 4 + 4096);  // with room for what is typed next
+        }
+        const std::size_t n = std::min(budget, t.size() - prepared_.done);
+        appendExpandedAt(prepared_.text, t.substr(prepared_.done, n), prepared_.text.size());
+        prepared_.done += n;
+        prepared_.complete = prepared_.done == t.size();
+    } catch (const std::bad_alloc&) {
+        prepared_ = {};  // it was only ahead of time: the key makes the form itself
+        return false;
+    }
+    return !prepared_.complete;
+}
+
+bool Document::takePrepared(std::size_t line, std::string& out) {
+    if (!prepared_.complete || prepared_.line != line || line >= store_.lineCount() ||
+        prepared_.key != store_.lineKey(line))
+        return false;
+    out = std::move(prepared_.text);
+    prepared_ = {};
+    return true;
+}
+
 Document::Change Document::replace(Pos a, Pos b, std::vector<std::string> pieces) {
     const bool empty = store_.lineCount() == 0;
     const std::size_t n = pieces.size();
+    std::string line;
+    if (n == 1 && a.line == b.line && takePrepared(a.line, line)) {
+        // Within one line made ahead of time: the piece goes in where it stands.
+        std::string piece;
+        appendExpandedAt(piece, pieces[0], a.col);
+        line.replace(a.col, b.col - a.col, piece);
+        Change c;
+        c.end = {a.line, a.col + piece.size()};
+        c.originalLines = 1;
+        std::vector<std::string> made;
+        made.push_back(std::move(line));  // moved, never copied: it may be tens of megabytes
+        c.old = put(a.line, 1, store_.makeLines(std::move(made), {store_.lfAfter(a.line)}, true),
+                    {a.col, b.col, c.end.col});
+        return c;
+    }
     std::vector<bool> lf(n, store_.usesLf());
     lf.back() = !empty && store_.lfAfter(b.line);
     // Each new line written TAB-expanded; the kept start and end of the lines replaced are so already.

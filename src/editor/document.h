@@ -65,6 +65,15 @@ public:
                                   const CompletionWords::ChangedCells* changed = nullptr);
     void drop(TextStore::LineBlock& block) { store_.dropLines(block); }
 
+    // The edited form of a long untouched line (TAB-expanded, as every edited line is stored) made
+    // ahead of the first key typed into it, a slice of `budget` bytes at a time in idle time: that
+    // key then only puts its character in. One line at a time (the caret's), of kPrepareFrom to
+    // kPrepareUpTo bytes: a longer one would double the memory it takes. True while more is to do.
+    static constexpr std::size_t kPrepareFrom = std::size_t{1} << 20;
+    static constexpr std::size_t kPrepareUpTo = std::size_t{64} << 20;
+    bool prepareSome(std::size_t line, std::size_t budget);
+    bool wantsPreparing(std::size_t line) const;
+
 private:
     void adopt(TextStore fresh, bool completion);
     // A line's width and whether it holds a TAB, remembered for the last lines asked about: the
@@ -81,7 +90,19 @@ private:
     TextStore::LineBlock put(std::size_t first, std::size_t count, TextStore::LineBlock made,
                              const CompletionWords::ChangedCells& changed);
 
+    // The edited form being made for one line, for as long as that line is as it was.
+    struct Prepared {
+        std::uint64_t key = ~0ull;
+        std::size_t line = SIZE_MAX;
+        std::string text;
+        std::size_t done = 0;  // bytes of the line expanded so far
+        bool complete = false;
+    };
+    // The prepared form of line, when it is complete and still that line's: handed over.
+    bool takePrepared(std::size_t line, std::string& out);
+
     TextStore store_;
+    Prepared prepared_;
     CompletionWords words_;
     Bookmarks bookmarks_{};
     mutable std::array<LineFacts, 2> facts_{};

@@ -270,6 +270,39 @@ TEST_F(Editor, TypingIntoALongLineCountedInParts) {
     expectFreshCounts(c().words(), c().store());
 }
 
+// A long untouched line the caret is on gets its edited form made in idle time, the text unchanged meanwhile; the
+// first key then puts its character into it. The bytes are those of typing without it, and undo gives back the
+// loaded line with its TABs; a line changed after its form was made (here by that undo) is not taken from it.
+TEST_F(Editor, ALongLineIsMadeReadyForTheFirstKeyInIdleTime) {
+    std::string line;
+    while (line.size() < (3u << 20)) line += "\tFilePath = Base.rte/x.png\t// note ";
+    const std::string loaded = line + "\n\tnext\r\n";
+    setText(loaded);
+    ASSERT_TRUE(c().document().wantsPreparing(0));
+    w->runIdle();
+    EXPECT_FALSE(c().document().wantsPreparing(0)) << "made ready";
+    EXPECT_TRUE(c().store().isLoaded(0)) << "the text itself is untouched";
+    ASSERT_TRUE(text() == loaded);
+
+    c().select({0, 20}, {0, 20});
+    w->type("Q");
+    std::string edited = editor::expandTabs(line);
+    edited.insert(20, "Q");
+    EXPECT_TRUE(text() == edited + "\n\tnext\r\n");
+    EXPECT_EQ(c().caret(), (editor::Pos{0, 21}));
+    press('Z', platform::kModCtrl);
+    EXPECT_TRUE(text() == loaded) << "undo gives back the loaded line";
+    w->runIdle();  // made ready again for the line as it is now
+    press('Y', platform::kModCtrl);
+    EXPECT_TRUE(text() == edited + "\n\tnext\r\n");
+    press('Z', platform::kModCtrl);
+    c().select({0, 0}, {0, 0});
+    w->type("R");
+    EXPECT_TRUE(text() == "R" + editor::expandTabs(line) + "\n\tnext\r\n");
+    // A short line, or one longer than the limit, is never made ahead.
+    EXPECT_FALSE(c().document().wantsPreparing(1));
+}
+
 // Words counted a few bytes at a time, a line in several parts, with a line rewritten between the parts (the
 // line being counted, one counted, one not yet counted): the counts end as a fresh count of the final text.
 TEST(EditorWords, LinesCountedInPartsAroundEdits) {
