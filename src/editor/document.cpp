@@ -140,9 +140,10 @@ bool Document::prepareSome(std::size_t line, std::size_t budget) {
 }
 
 bool Document::takePrepared(std::size_t line, std::string& out) {
-    if (!prepared_.complete || prepared_.line != line || line >= store_.lineCount() ||
-        prepared_.key != store_.lineKey(line))
-        return false;
+    if (prepared_.line != line || line >= store_.lineCount() || prepared_.key != store_.lineKey(line)) return false;
+    // Begun but not done (the key came early): the rest now, which costs less than all of it.
+    if (!prepared_.complete) prepareSome(line, SIZE_MAX);
+    if (!prepared_.complete) return false;
     out = std::move(prepared_.text);
     prepared_ = {};
     return true;

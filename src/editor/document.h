@@ -68,7 +68,8 @@ public:
     // The edited form of a long untouched line (TAB-expanded, as every edited line is stored) made
     // ahead of the first key typed into it, a slice of `budget` bytes at a time in idle time: that
     // key then only puts its character in. One line at a time (the caret's), of kPrepareFrom to
-    // kPrepareUpTo bytes: a longer one would double the memory it takes. True while more is to do.
+    // kPrepareUpTo bytes: a longer one would double the memory it takes. True while more is to do. A key
+    // that comes before the form is complete completes it.
     static constexpr std::size_t kPrepareFrom = std::size_t{1} << 20;
     static constexpr std::size_t kPrepareUpTo = std::size_t{64} << 20;
     bool prepareSome(std::size_t line, std::size_t budget);

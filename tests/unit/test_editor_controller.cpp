@@ -301,6 +301,15 @@ TEST_F(Editor, ALongLineIsMadeReadyForTheFirstKeyInIdleTime) {
     EXPECT_TRUE(text() == "R" + editor::expandTabs(line) + "\n\tnext\r\n");
     // A short line, or one longer than the limit, is never made ahead.
     EXPECT_FALSE(c().document().wantsPreparing(1));
+
+    // A key that comes when only a part is made completes it.
+    setText(loaded);
+    ASSERT_TRUE(c().idle()) << "one slice made, more to do";
+    c().select({0, 9}, {0, 9});
+    w->type("P");
+    edited = editor::expandTabs(line);
+    edited.insert(9, "P");
+    EXPECT_TRUE(text() == edited + "\n\tnext\r\n");
 }
 
 // Words counted a few bytes at a time, a line in several parts, with a line rewritten between the parts (the
