@@ -2,7 +2,11 @@
 #include "editor/document.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <new>
+#include <thread>
 
 namespace vantrel::editor {
 
@@ -14,6 +18,45 @@ constexpr std::size_t kWordLines = 4096;
 constexpr std::size_t kWordBytes = 1u << 20;  // a single line rewritten is followed at any length
 
 }  // namespace
+
+struct Document::Preparing {
+    std::uint64_t key = 0;
+    const void* buffer = nullptr;  // the loaded bytes the line is a slice of
+    std::shared_ptr<const void> keeper;
+    std::string_view bytes;
+    std::atomic<bool> cancelled{false};
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    bool failed = false;
+    std::string text;
+
+    void run() {
+        try {
+            std::string out;
+            out.reserve(bytes.size() + bytes.size() / 4 + 4096);  // with room for what is typed next
+            for (std::size_t at = 0; at < bytes.size() && !cancelled; at += kSlice)
+                appendExpandedAt(out, bytes.substr(at, kSlice), out.size());
+            std::lock_guard<std::mutex> lock(m);
+            text = std::move(out);
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(m);
+            failed = true;  // it was only ahead of time: the key makes the form itself
+        }
+        {
+            std::lock_guard<std::mutex> lock(m);
+            done = true;
+        }
+        cv.notify_all();
+        keeper.reset();
+    }
+    static constexpr std::size_t kSlice = std::size_t{1} << 20;  // how often a given-up worker looks
+};
+
+void Document::giveUpPreparing() {
+    if (preparing_) preparing_->cancelled = true;
+    preparing_.reset();
+}
 
 void Document::load(std::string bytes, bool completion) {
     // The new text is complete before the old one goes: a load that runs out of memory leaves it.
@@ -30,7 +73,7 @@ void Document::load(platform::ByteBuffer bytes, bool completion) {
 
 void Document::adopt(TextStore fresh, bool completion) {
     store_ = std::move(fresh);
-    prepared_ = {};
+    giveUpPreparing();
     facts_ = {};  // the new text's keys may be the old one's
     if (completion)
         words_.markStale();
@@ -40,7 +83,7 @@ void Document::adopt(TextStore fresh, bool completion) {
 
 void Document::clear() {
     store_.clear();
-    prepared_ = {};
+    giveUpPreparing();
     facts_ = {};
     words_.clear();
     bookmarks_ = {};
@@ -110,42 +153,47 @@ void Document::appendCells(std::string& out, std::size_t line, std::size_t c0, s
     }
 }
 
-bool Document::wantsPreparing(std::size_t line) const {
+bool Document::isPreparable(std::size_t line) const {
     if (line >= store_.lineCount() || !store_.isLoaded(line)) return false;
     const std::size_t size = store_.line(line).size();
-    if (size < kPrepareFrom || size > kPrepareUpTo) return false;
-    return !(prepared_.line == line && prepared_.key == store_.lineKey(line) && prepared_.complete);
+    return size >= kPrepareFrom && size <= kPrepareUpTo;
 }
 
-bool Document::prepareSome(std::size_t line, std::size_t budget) {
-    if (!wantsPreparing(line)) return false;
-    const std::uint64_t key = store_.lineKey(line);
-    const std::string_view t = store_.line(line);
+bool Document::preparedFor(std::size_t line) const {
+    return preparing_ && isPreparable(line) && preparing_->key == store_.lineKey(line) &&
+           preparing_->buffer == store_.loadedKeeper().get();
+}
+
+void Document::prepareAhead(std::size_t line) {
+    if (preparedFor(line)) return;
+    giveUpPreparing();
+    if (!isPreparable(line)) return;
     try {
-        if (prepared_.line != line || prepared_.key != key) {
-            prepared_ = {};
-            prepared_.key = key;
-            prepared_.line = line;
-            prepared_.text.reserve(t.size() + t.size() / 4 + 4096);  // with room for what is typed next
-        }
-        const std::size_t n = std::min(budget, t.size() - prepared_.done);
-        appendExpandedAt(prepared_.text, t.substr(prepared_.done, n), prepared_.text.size());
-        prepared_.done += n;
-        prepared_.complete = prepared_.done == t.size();
-    } catch (const std::bad_alloc&) {
-        prepared_ = {};  // it was only ahead of time: the key makes the form itself
-        return false;
+        auto job = std::make_shared<Preparing>();
+        job->key = store_.lineKey(line);
+        job->keeper = store_.loadedKeeper();
+        job->buffer = job->keeper.get();
+        job->bytes = store_.line(line);
+        std::thread([job] { job->run(); }).detach();
+        preparing_ = std::move(job);
+    } catch (...) {
+        // No memory or no thread for it: the first key makes the form itself.
     }
-    return !prepared_.complete;
+}
+
+void Document::waitPrepared() const {
+    if (!preparing_) return;
+    std::unique_lock<std::mutex> lock(preparing_->m);
+    preparing_->cv.wait(lock, [&] { return preparing_->done; });
 }
 
 bool Document::takePrepared(std::size_t line, std::string& out) {
-    if (prepared_.line != line || line >= store_.lineCount() || prepared_.key != store_.lineKey(line)) return false;
-    // Begun but not done (the key came early): the rest now, which costs less than all of it.
-    if (!prepared_.complete) prepareSome(line, SIZE_MAX);
-    if (!prepared_.complete) return false;
-    out = std::move(prepared_.text);
-    prepared_ = {};
+    if (!preparedFor(line)) return false;
+    const std::shared_ptr<Preparing> job = std::move(preparing_);
+    std::unique_lock<std::mutex> lock(job->m);
+    job->cv.wait(lock, [&] { return job->done; });
+    if (job->failed || job->cancelled) return false;
+    out = std::move(job->text);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,14 +67,19 @@ public:
     void drop(TextStore::LineBlock& block) { store_.dropLines(block); }
 
     // The edited form of a long untouched line (TAB-expanded, as every edited line is stored) made
-    // ahead of the first key typed into it, a slice of `budget` bytes at a time in idle time: that
-    // key then only puts its character in. One line at a time (the caret's), of kPrepareFrom to
-    // kPrepareUpTo bytes: a longer one would double the memory it takes. True while more is to do. A key
-    // that comes before the form is complete completes it.
+    // ahead of the first key typed into it, on a worker thread: that key then only puts its
+    // character in. One line at a time (the caret's), of kPrepareFrom to kPrepareUpTo bytes: a longer
+    // one would double the memory it takes. The worker reads only the loaded bytes, which never
+    // change and which it keeps alive itself; a key that comes before it is done waits for the rest.
     static constexpr std::size_t kPrepareFrom = std::size_t{1} << 20;
     static constexpr std::size_t kPrepareUpTo = std::size_t{64} << 20;
-    bool prepareSome(std::size_t line, std::size_t budget);
-    bool wantsPreparing(std::size_t line) const;
+    // Starts making the form of `line` when it is such a line and none is made for it; the form of
+    // another line is given up.
+    void prepareAhead(std::size_t line);
+    // True when a form is made, or being made, for line as it is now.
+    bool preparedFor(std::size_t line) const;
+    // Waits until the form being made is done (for tests).
+    void waitPrepared() const;
 
 private:
     void adopt(TextStore fresh, bool completion);
@@ -91,19 +97,15 @@ private:
     TextStore::LineBlock put(std::size_t first, std::size_t count, TextStore::LineBlock made,
                              const CompletionWords::ChangedCells& changed);
 
-    // The edited form being made for one line, for as long as that line is as it was.
-    struct Prepared {
-        std::uint64_t key = ~0ull;
-        std::size_t line = SIZE_MAX;
-        std::string text;
-        std::size_t done = 0;  // bytes of the line expanded so far
-        bool complete = false;
-    };
-    // The prepared form of line, when it is complete and still that line's: handed over.
+    struct Preparing;  // the worker's state, shared with it
+    // The form made for line, when that line is still as it was: handed over, after waiting for the
+    // worker when it is not done.
     bool takePrepared(std::size_t line, std::string& out);
+    bool isPreparable(std::size_t line) const;
+    void giveUpPreparing();
 
     TextStore store_;
-    Prepared prepared_;
+    std::shared_ptr<Preparing> preparing_;
     CompletionWords words_;
     Bookmarks bookmarks_{};
     mutable std::array<LineFacts, 2> facts_{};

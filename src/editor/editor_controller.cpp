@@ -90,7 +90,7 @@ void EditorController::afterLoad() {
     history_.forget();
     view_.forgetLines();
     view_.setTop(view_.top());
-    if ((settings_.completion || doc_.wantsPreparing(doc_.clamp(caret_).line)) && window_) window_->requestIdle();
+    if (settings_.completion && window_) window_->requestIdle();
 }
 
 void EditorController::clearText() {
@@ -239,8 +239,6 @@ bool EditorController::completionKey(int key) {
 }
 
 bool EditorController::idle() {
-    // First the edited form of a long line the caret is on, then the completion words.
-    if (!settings_.readOnly && doc_.prepareSome(doc_.clamp(caret_).line, kPrepareSlice)) return true;
     if (!settings_.completion) return false;
     return !doc_.words().buildSome(doc_.store(), kWordSlice);
 }
@@ -379,7 +377,7 @@ void EditorController::focusChanged(bool focused) {
 
 void EditorController::refresh(bool reveal) {
     if (!window_) return;
-    if (!settings_.readOnly && doc_.wantsPreparing(doc_.clamp(caret_).line)) window_->requestIdle();
+    if (!settings_.readOnly) doc_.prepareAhead(doc_.clamp(caret_).line);
     if (reveal) view_.reveal(doc_.clamp(caret_), rows(), cols());  // a caret beyond the text is shown at its end
     view_.update(*window_, caret_, rows(), cols());
 }

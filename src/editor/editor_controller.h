@@ -106,9 +106,6 @@ public:
 
     // A paste at least this large keeps its lines as slices of the pasted text instead of a copy each.
     static constexpr std::size_t kSlicedPaste = 64u << 10;
-    // The bytes of a long line one idle call writes in its edited form ahead of the first key (a couple of
-    // milliseconds).
-    static constexpr std::size_t kPrepareSlice = std::size_t{2} << 20;
     // The bytes of text whose completion words one idle call or keystroke counts: a couple of milliseconds,
     // also the longest a key typed meanwhile waits for an idle call.
     static constexpr std::size_t kWordSlice = 256u << 10;

@@ -270,46 +270,42 @@ TEST_F(Editor, TypingIntoALongLineCountedInParts) {
     expectFreshCounts(c().words(), c().store());
 }
 
-// A long untouched line the caret is on gets its edited form made in idle time, the text unchanged meanwhile; the
-// first key then puts its character into it. The bytes are those of typing without it, and undo gives back the
-// loaded line with its TABs; a line changed after its form was made (here by that undo) is not taken from it.
-TEST_F(Editor, ALongLineIsMadeReadyForTheFirstKeyInIdleTime) {
+// A long untouched line the caret is on gets its edited form made ahead, on a worker, the text unchanged meanwhile;
+// the first key then puts its character into it. The bytes are those of typing without it, undo gives back the
+// loaded line with its TABs, and a form made for a line that has changed since is not taken.
+TEST_F(Editor, ALongLineIsMadeReadyForTheFirstKey) {
     std::string line;
     while (line.size() < (3u << 20)) line += "\tFilePath = Base.rte/x.png\t// note ";
     const std::string loaded = line + "\n\tnext\r\n";
+    std::string edited = editor::expandTabs(line);
+    edited.insert(20, "Q");
     setText(loaded);
-    ASSERT_TRUE(c().document().wantsPreparing(0));
-    w->runIdle();
-    EXPECT_FALSE(c().document().wantsPreparing(0)) << "made ready";
+    ASSERT_TRUE(c().document().preparedFor(0)) << "begun at the load, the caret being on the line";
+    c().document().waitPrepared();
     EXPECT_TRUE(c().store().isLoaded(0)) << "the text itself is untouched";
     ASSERT_TRUE(text() == loaded);
 
     c().select({0, 20}, {0, 20});
     w->type("Q");
-    std::string edited = editor::expandTabs(line);
-    edited.insert(20, "Q");
     EXPECT_TRUE(text() == edited + "\n\tnext\r\n");
     EXPECT_EQ(c().caret(), (editor::Pos{0, 21}));
     press('Z', platform::kModCtrl);
     EXPECT_TRUE(text() == loaded) << "undo gives back the loaded line";
-    w->runIdle();  // made ready again for the line as it is now
+    EXPECT_TRUE(c().document().preparedFor(0)) << "begun again for the line as it is now";
     press('Y', platform::kModCtrl);
     EXPECT_TRUE(text() == edited + "\n\tnext\r\n");
+    EXPECT_FALSE(c().document().preparedFor(0)) << "an edited line needs none";
     press('Z', platform::kModCtrl);
     c().select({0, 0}, {0, 0});
-    w->type("R");
+    w->type("R");  // at once: the key waits for what is not made yet
     EXPECT_TRUE(text() == "R" + editor::expandTabs(line) + "\n\tnext\r\n");
-    // A short line, or one longer than the limit, is never made ahead.
-    EXPECT_FALSE(c().document().wantsPreparing(1));
-
-    // A key that comes when only a part is made completes it.
+    // A short line is never made ahead; moving to it gives up the form of the long one.
+    press(Down);
+    EXPECT_FALSE(c().document().preparedFor(1));
+    // A new load gives up a form being made for the old text.
     setText(loaded);
-    ASSERT_TRUE(c().idle()) << "one slice made, more to do";
-    c().select({0, 9}, {0, 9});
-    w->type("P");
-    edited = editor::expandTabs(line);
-    edited.insert(9, "P");
-    EXPECT_TRUE(text() == edited + "\n\tnext\r\n");
+    setText("short\r\n");
+    EXPECT_FALSE(c().document().preparedFor(0));
 }
 
 // Words counted a few bytes at a time, a line in several parts, with a line rewritten between the parts (the
