@@ -33,10 +33,8 @@ struct Document::Preparing {
 
     void run() {
         try {
-            std::string out;
-            out.reserve(bytes.size() + bytes.size() / 4 + 4096);  // with room for what is typed next
-            for (std::size_t at = 0; at < bytes.size() && !cancelled; at += kSlice)
-                appendExpandedAt(out, bytes.substr(at, kSlice), out.size());
+            // A few threads at once, the key may be waiting; with room for what is typed next.
+            std::string out = expandTabsOnThreads(bytes, kThreads, 4096);
             std::lock_guard<std::mutex> lock(m);
             text = std::move(out);
         } catch (...) {
@@ -50,7 +48,7 @@ struct Document::Preparing {
         cv.notify_all();
         keeper.reset();
     }
-    static constexpr std::size_t kSlice = std::size_t{1} << 20;  // how often a given-up worker looks
+    static constexpr std::size_t kThreads = 4;
 };
 
 void Document::giveUpPreparing() {

@@ -2,6 +2,7 @@
 #include "editor/text_store.h"
 
 #include <algorithm>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -105,6 +106,49 @@ void appendExpandedAt(std::string& out, std::string_view bytes, std::size_t col)
     const std::size_t at = out.size(), cells = cellsAfter(bytes.data(), bytes.size(), col) - col;
     out.resize(at + cells);
     expandInto(out.data() + at, bytes.data(), bytes.size(), col);
+}
+
+std::string expandTabsOnThreads(std::string_view line, std::size_t threads, std::size_t room) {
+    threads = std::max<std::size_t>(1, std::min(threads, line.size() / (std::size_t{1} << 20)));
+    // Each part is measured on its own: up to its first TAB its cells depend on where it starts; after
+    // that TAB, which ends on a multiple of 8, they do not. Then the parts are written at once.
+    struct Part {
+        std::size_t from, to, beforeTab, afterTab, at;
+        bool tab;
+    };
+    std::vector<Part> parts(threads);
+    for (std::size_t k = 0; k < threads; ++k) {
+        parts[k].from = line.size() * k / threads;
+        parts[k].to = line.size() * (k + 1) / threads;
+    }
+    auto onThreads = [&](auto&& work) {
+        std::vector<std::thread> running;
+        for (std::size_t k = 1; k < threads; ++k) running.emplace_back(work, k);
+        work(0);
+        for (std::thread& t : running) t.join();
+    };
+    onThreads([&](std::size_t k) {
+        Part& p = parts[k];
+        const char* s = line.data() + p.from;
+        const std::size_t n = p.to - p.from;
+        const char* t = findByte(s, s + n, '\t');
+        p.tab = t != s + n;
+        p.beforeTab = static_cast<std::size_t>(t - s);
+        p.afterTab = p.tab ? cellsAfter(t + 1, n - p.beforeTab - 1, 0) : 0;
+    });
+    std::size_t col = 0;
+    for (Part& p : parts) {
+        p.at = col;
+        col = p.tab ? ((col + p.beforeTab) / kTabWidth + 1) * kTabWidth + p.afterTab : col + (p.to - p.from);
+    }
+    std::string out;
+    out.reserve(col + room);
+    out.resize(col);
+    onThreads([&](std::size_t k) {
+        const Part& p = parts[k];
+        expandInto(out.data() + p.at, line.data() + p.from, p.to - p.from, p.at);
+    });
+    return out;
 }
 
 void appendExpanded(std::string& out, std::string_view line, std::size_t start) {

@@ -134,6 +134,22 @@ TEST(EditorStore, TabColumnsAgreeWithACellByCellModel) {
     }
 }
 
+// A long line expanded in parts on several threads: each part starts where the one before it ends, TAB or not.
+TEST(EditorStore, ALongLineExpandedOnThreadsIsTheSameLine) {
+    std::mt19937 random(5);
+    for (const int tabEvery : {0, 1, 7, 64, 5000000}) {
+        std::string line(5u << 20, 'x');
+        if (tabEvery)
+            for (char& c : line) c = random() % static_cast<unsigned>(tabEvery) == 0 ? '\t' : 'x';
+        const std::string expected = expandTabs(line);
+        for (std::size_t threads : {1, 2, 3, 4}) {
+            const std::string got = expandTabsOnThreads(line, threads, 100);
+            ASSERT_TRUE(got == expected) << "a TAB every " << tabEvery << ", " << threads << " threads";
+            EXPECT_GE(got.capacity(), got.size() + 100);
+        }
+    }
+}
+
 TEST(EditorStore, EditedLinesApartUntouchedLinesKeepTheirTabs) {
     TextStore s;
     s.load("\ta\r\n\tb\r\n\tc\r\n");
