@@ -32,23 +32,26 @@ struct Document::Preparing {
     std::string text;
 
     void run() {
-        try {
-            // A few threads at once, the key may be waiting; with room for what is typed next.
-            std::string out = expandTabsOnThreads(bytes, kThreads, 4096);
-            std::lock_guard<std::mutex> lock(m);
-            text = std::move(out);
-        } catch (...) {
-            std::lock_guard<std::mutex> lock(m);
-            failed = true;  // it was only ahead of time: the key makes the form itself
+        std::string out;
+        bool made = false;
+        if (!cancelled) {  // one given up before it began makes nothing
+            try {
+                out.reserve(bytes.size() + bytes.size() / 4 + 4096);  // with room for what is typed next
+                appendExpandedAt(out, bytes, 0);
+                made = true;
+            } catch (...) {
+                // It was only ahead of time: the key makes the form itself.
+            }
         }
         {
             std::lock_guard<std::mutex> lock(m);
+            text = std::move(out);
+            failed = !made;
             done = true;
         }
         cv.notify_all();
         keeper.reset();
     }
-    static constexpr std::size_t kThreads = 4;
 };
 
 void Document::giveUpPreparing() {

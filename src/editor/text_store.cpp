@@ -2,6 +2,7 @@
 #include "editor/text_store.h"
 
 #include <algorithm>
+#include <system_error>
 #include <thread>
 
 #if defined(__SSE2__)
@@ -101,17 +102,13 @@ void expandInto(char* dst, const char* src, std::size_t n, std::size_t col) {
 
 }  // namespace
 
-void appendExpandedAt(std::string& out, std::string_view bytes, std::size_t col) {
-    if (!containsByte(bytes.data(), bytes.size(), '\t')) return void(out.append(bytes));
-    const std::size_t at = out.size(), cells = cellsAfter(bytes.data(), bytes.size(), col) - col;
-    out.resize(at + cells);
-    expandInto(out.data() + at, bytes.data(), bytes.size(), col);
-}
+namespace {
 
-std::string expandTabsOnThreads(std::string_view line, std::size_t threads, std::size_t room) {
+// Appends bytes TAB-expanded, the first at cell col, on up to `threads` threads (one per megabyte at
+// most). Each part is measured on its own: up to its first TAB its cells depend on where it starts;
+// after that TAB, which ends on a multiple of 8, they do not. Then all parts are written at once.
+void appendExpandedOnThreads(std::string& out, std::string_view line, std::size_t col, std::size_t threads) {
     threads = std::max<std::size_t>(1, std::min(threads, line.size() / (std::size_t{1} << 20)));
-    // Each part is measured on its own: up to its first TAB its cells depend on where it starts; after
-    // that TAB, which ends on a multiple of 8, they do not. Then the parts are written at once.
     struct Part {
         std::size_t from, to, beforeTab, afterTab, at;
         bool tab;
@@ -123,7 +120,13 @@ std::string expandTabsOnThreads(std::string_view line, std::size_t threads, std:
     }
     auto onThreads = [&](auto&& work) {
         std::vector<std::thread> running;
-        for (std::size_t k = 1; k < threads; ++k) running.emplace_back(work, k);
+        running.reserve(threads);
+        try {
+            for (std::size_t k = 1; k < threads; ++k) running.emplace_back(work, k);
+        } catch (...) {
+            for (std::thread& t : running) t.join();
+            throw;
+        }
         work(0);
         for (std::thread& t : running) t.join();
     };
@@ -136,19 +139,35 @@ std::string expandTabsOnThreads(std::string_view line, std::size_t threads, std:
         p.beforeTab = static_cast<std::size_t>(t - s);
         p.afterTab = p.tab ? cellsAfter(t + 1, n - p.beforeTab - 1, 0) : 0;
     });
-    std::size_t col = 0;
+    const std::size_t at = out.size(), first = col;
     for (Part& p : parts) {
         p.at = col;
         col = p.tab ? ((col + p.beforeTab) / kTabWidth + 1) * kTabWidth + p.afterTab : col + (p.to - p.from);
     }
-    std::string out;
-    out.reserve(col + room);
-    out.resize(col);
+    out.resize(at + (col - first));
     onThreads([&](std::size_t k) {
         const Part& p = parts[k];
-        expandInto(out.data() + p.at, line.data() + p.from, p.to - p.from, p.at);
+        expandInto(out.data() + at + (p.at - first), line.data() + p.from, p.to - p.from, p.at);
     });
-    return out;
+}
+
+constexpr std::size_t kThreadedFrom = std::size_t{4} << 20;  // shorter texts are expanded on the calling thread
+constexpr std::size_t kExpandThreads = 4;
+
+}  // namespace
+
+void appendExpandedAt(std::string& out, std::string_view bytes, std::size_t col) {
+    if (!containsByte(bytes.data(), bytes.size(), '\t')) return void(out.append(bytes));
+    if (bytes.size() >= kThreadedFrom) {
+        try {
+            return appendExpandedOnThreads(out, bytes, col, kExpandThreads);
+        } catch (const std::system_error&) {
+            // No thread to be had: on this one.
+        }
+    }
+    const std::size_t at = out.size(), cells = cellsAfter(bytes.data(), bytes.size(), col) - col;
+    out.resize(at + cells);
+    expandInto(out.data() + at, bytes.data(), bytes.size(), col);
 }
 
 void appendExpanded(std::string& out, std::string_view line, std::size_t start) {

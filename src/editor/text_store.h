@@ -74,11 +74,9 @@ std::string linesToText(const std::vector<std::string>& lines);
 std::string expandTabs(std::string_view line);
 // Appends line TAB-expanded, its columns counted from byte `start` of out.
 void appendExpanded(std::string& out, std::string_view line, std::size_t start);
-// Appends bytes TAB-expanded, the first of them at cell col of its line.
+// Appends bytes TAB-expanded, the first of them at cell col of its line; many megabytes on a few
+// threads at once.
 void appendExpandedAt(std::string& out, std::string_view bytes, std::size_t col);
-// A whole line TAB-expanded by up to `threads` threads at once (one per megabyte at most), with room for
-// `room` bytes more. Throws std::bad_alloc or std::system_error.
-std::string expandTabsOnThreads(std::string_view line, std::size_t threads, std::size_t room);
 // The width in cells of a line, and the cell at which its byte b starts.
 std::size_t cellWidth(std::string_view line);
 std::size_t cellOfByte(std::string_view line, std::size_t byte);
