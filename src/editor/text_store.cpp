@@ -104,54 +104,67 @@ void expandInto(char* dst, const char* src, std::size_t n, std::size_t col) {
 
 namespace {
 
-// Appends bytes TAB-expanded, the first at cell col, on up to `threads` threads (one per megabyte at
-// most). Each part is measured on its own: up to its first TAB its cells depend on where it starts;
-// after that TAB, which ends on a multiple of 8, they do not. Then all parts are written at once.
-void appendExpandedOnThreads(std::string& out, std::string_view line, std::size_t col, std::size_t threads) {
-    threads = std::max<std::size_t>(1, std::min(threads, line.size() / (std::size_t{1} << 20)));
+// A text cut into parts for a few threads (one per megabyte at most), each part measured on its own: up
+// to its first TAB its cells depend on where it starts; after that TAB, which ends on a multiple of 8,
+// they do not. Then each part's first cell is known at once.
+struct Parts {
     struct Part {
         std::size_t from, to, beforeTab, afterTab, at;
         bool tab;
     };
-    std::vector<Part> parts(threads);
-    for (std::size_t k = 0; k < threads; ++k) {
-        parts[k].from = line.size() * k / threads;
-        parts[k].to = line.size() * (k + 1) / threads;
+    std::vector<Part> parts;
+    std::size_t end = 0;  // the cell after the text
+
+    Parts(std::string_view text, std::size_t col, std::size_t threads) {
+        threads = std::max<std::size_t>(1, std::min(threads, text.size() / (std::size_t{1} << 20)));
+        parts.resize(threads);
+        for (std::size_t k = 0; k < threads; ++k) {
+            parts[k].from = text.size() * k / threads;
+            parts[k].to = text.size() * (k + 1) / threads;
+        }
+        run([&](std::size_t k) {
+            Part& p = parts[k];
+            const char* s = text.data() + p.from;
+            const std::size_t n = p.to - p.from;
+            const char* t = findByte(s, s + n, '\t');
+            p.tab = t != s + n;
+            p.beforeTab = static_cast<std::size_t>(t - s);
+            p.afterTab = p.tab ? cellsAfter(t + 1, n - p.beforeTab - 1, 0) : 0;
+        });
+        for (Part& p : parts) {
+            p.at = col;
+            col = p.tab ? ((col + p.beforeTab) / kTabWidth + 1) * kTabWidth + p.afterTab : col + (p.to - p.from);
+        }
+        end = col;
     }
-    auto onThreads = [&](auto&& work) {
+    // Runs work(k) for every part, part 0 on this thread; throws std::system_error without threads.
+    template <class Work>
+    void run(Work&& work) const {
         std::vector<std::thread> running;
-        running.reserve(threads);
+        running.reserve(parts.size());
         try {
-            for (std::size_t k = 1; k < threads; ++k) running.emplace_back(work, k);
+            for (std::size_t k = 1; k < parts.size(); ++k) running.emplace_back(work, k);
         } catch (...) {
             for (std::thread& t : running) t.join();
             throw;
         }
         work(0);
         for (std::thread& t : running) t.join();
-    };
-    onThreads([&](std::size_t k) {
-        Part& p = parts[k];
-        const char* s = line.data() + p.from;
-        const std::size_t n = p.to - p.from;
-        const char* t = findByte(s, s + n, '\t');
-        p.tab = t != s + n;
-        p.beforeTab = static_cast<std::size_t>(t - s);
-        p.afterTab = p.tab ? cellsAfter(t + 1, n - p.beforeTab - 1, 0) : 0;
-    });
-    const std::size_t at = out.size(), first = col;
-    for (Part& p : parts) {
-        p.at = col;
-        col = p.tab ? ((col + p.beforeTab) / kTabWidth + 1) * kTabWidth + p.afterTab : col + (p.to - p.from);
     }
-    out.resize(at + (col - first));
-    onThreads([&](std::size_t k) {
-        const Part& p = parts[k];
-        expandInto(out.data() + at + (p.at - first), line.data() + p.from, p.to - p.from, p.at);
+};
+
+// Appends bytes TAB-expanded, the first at cell col, on up to `threads` threads.
+void appendExpandedOnThreads(std::string& out, std::string_view line, std::size_t col, std::size_t threads) {
+    const Parts parts(line, col, threads);
+    const std::size_t at = out.size();
+    out.resize(at + (parts.end - col));
+    parts.run([&](std::size_t k) {
+        const Parts::Part& p = parts.parts[k];
+        expandInto(out.data() + at + (p.at - col), line.data() + p.from, p.to - p.from, p.at);
     });
 }
 
-constexpr std::size_t kThreadedFrom = std::size_t{4} << 20;  // shorter texts are expanded on the calling thread
+constexpr std::size_t kThreadedFrom = std::size_t{4} << 20;  // shorter texts are measured and expanded on the calling thread
 constexpr std::size_t kExpandThreads = 4;
 
 }  // namespace
@@ -182,7 +195,15 @@ std::string expandTabs(std::string_view line) {
 }
 
 std::size_t cellOfByte(std::string_view line, std::size_t byte) {
-    return cellsAfter(line.data(), std::min(byte, line.size()), 0);
+    byte = std::min(byte, line.size());
+    if (byte >= kThreadedFrom) {
+        try {
+            return Parts(line.substr(0, byte), 0, kExpandThreads).end;
+        } catch (const std::system_error&) {
+            // No thread to be had: on this one.
+        }
+    }
+    return cellsAfter(line.data(), byte, 0);
 }
 
 std::size_t cellWidth(std::string_view line) { return cellOfByte(line, line.size()); }

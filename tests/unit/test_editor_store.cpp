@@ -134,8 +134,8 @@ TEST(EditorStore, TabColumnsAgreeWithACellByCellModel) {
     }
 }
 
-// A long text is expanded in parts on several threads: each part starts where the one before it ends, TAB or
-// not, from any starting column.
+// A long text is measured and expanded in parts on several threads: each part starts where the one before it
+// ends, TAB or not, from any starting column.
 TEST(EditorStore, ALongTextExpandedOnThreadsIsTheSameText) {
     std::mt19937 random(5);
     for (const int tabEvery : {1, 7, 5000000}) {
@@ -153,6 +153,9 @@ TEST(EditorStore, ALongTextExpandedOnThreadsIsTheSameText) {
             std::string got = "p";
             appendExpandedAt(got, line, start);
             ASSERT_TRUE(got == expected) << "a TAB every " << tabEvery << ", from cell " << start;
+            if (start == 0) {
+                EXPECT_EQ(cellWidth(line), expected.size() - 1) << "a TAB every " << tabEvery;
+            }
         }
     }
 }
