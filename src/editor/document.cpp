@@ -193,7 +193,7 @@ bool Document::takePrepared(std::size_t line, std::string& out) {
     const std::shared_ptr<Preparing> job = std::move(preparing_);
     std::unique_lock<std::mutex> lock(job->m);
     job->cv.wait(lock, [&] { return job->done; });
-    if (job->failed || job->cancelled) return false;
+    if (job->failed) return false;
     out = std::move(job->text);
     return true;
 }
@@ -241,14 +241,7 @@ Document::Change Document::replaceWithText(Pos a, Pos b, std::string_view text) 
     Change c;
     // The caret's column after the text: its last line's width, after the prefix when it has no break.
     if (lastBreak == std::string_view::npos) {
-        c.end.col = cellWidth(prefix);
-        for (const char *p = text.data(), *end = p + text.size(); p != end;) {
-            const char* tab = findByte(p, end, '\t');
-            c.end.col += static_cast<std::size_t>(tab - p);
-            if (tab == end) break;
-            c.end.col += kTabWidth - c.end.col % kTabWidth;
-            p = tab + 1;
-        }
+        c.end.col = cellAfter(text, cellWidth(prefix));
     } else {
         c.end.col = cellWidth(text.substr(lastBreak + 1));
     }

@@ -100,10 +100,6 @@ void expandInto(char* dst, const char* src, std::size_t n, std::size_t col) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // A text cut into parts for a few threads (one per megabyte at most), each part measured on its own: up
 // to its first TAB its cells depend on where it starts; after that TAB, which ends on a multiple of 8,
 // they do not. Then each part's first cell is known at once.
@@ -194,17 +190,18 @@ std::string expandTabs(std::string_view line) {
     return out;
 }
 
-std::size_t cellOfByte(std::string_view line, std::size_t byte) {
-    byte = std::min(byte, line.size());
-    if (byte >= kThreadedFrom) {
+std::size_t cellAfter(std::string_view bytes, std::size_t col) {
+    if (bytes.size() >= kThreadedFrom) {
         try {
-            return Parts(line.substr(0, byte), 0, kExpandThreads).end;
+            return Parts(bytes, col, kExpandThreads).end;
         } catch (const std::system_error&) {
             // No thread to be had: on this one.
         }
     }
-    return cellsAfter(line.data(), byte, 0);
+    return cellsAfter(bytes.data(), bytes.size(), col);
 }
+
+std::size_t cellOfByte(std::string_view line, std::size_t byte) { return cellAfter(line.substr(0, byte), 0); }
 
 std::size_t cellWidth(std::string_view line) { return cellOfByte(line, line.size()); }
 

@@ -80,6 +80,8 @@ void appendExpandedAt(std::string& out, std::string_view bytes, std::size_t col)
 // The width in cells of a line, and the cell at which its byte b starts.
 std::size_t cellWidth(std::string_view line);
 std::size_t cellOfByte(std::string_view line, std::size_t byte);
+// The cell after bytes whose first one is at cell col of its line.
+std::size_t cellAfter(std::string_view bytes, std::size_t col);
 // The byte that covers cell col (a TAB covers several cells); line.size() beyond the end.
 std::size_t byteOfCell(std::string_view line, std::size_t col);
 

@@ -85,21 +85,11 @@ void setDefinitionMemoProperties(THIhilightMemo& memo, platform::Platform& platf
     };
 }
 
-WorkPoint TClassMainForm_160FAB8::withMemory(WorkPoint road, const char* what) {
-    return [this, road = std::move(road), what](TData& v, std::uint16_t i) {
-        try {
-            road(v, i);
-        } catch (const std::bad_alloc&) {
-            tellOutOfMemory(platform_, kCaption, {what});
-        }
-    };
-}
-
 WorkPoint TClassMainForm_160FAB8::withMemory(WorkPoint road, const char* what, std::string (*tell)(const TData& v)) {
     return [this, road = std::move(road), what, tell](TData& v, std::uint16_t i) {
         std::string told;
         try {
-            told = tell(v);
+            if (tell) told = tell(v);
             road(v, i);
         } catch (const std::bad_alloc&) {
             tellOutOfMemory(platform_, kCaption, {told.empty() ? std::string_view(what) : told});

@@ -76,10 +76,9 @@ private:
     void createElements();
     void setLinks();
     // The road behind a button, with memory running out inside it told as "Not enough memory to <what>".
-    WorkPoint withMemory(WorkPoint road, const char* what);
-    // The same, with what is told made from the value the road starts with (before the road uses it
-    // up); `what` itself when even that finds no memory.
-    WorkPoint withMemory(WorkPoint road, const char* what, std::string (*tell)(const TData& v));
+    // With `tell`, what is told is made from the value the road starts with (before the road uses it
+    // up), and is `what` only when even that finds no memory.
+    WorkPoint withMemory(WorkPoint road, const char* what, std::string (*tell)(const TData& v) = nullptr);
 
     static inline TClassMainForm_160FAB8* instance_ = nullptr;
     platform::Platform& platform_;

@@ -91,7 +91,6 @@ public:
     std::string oldFile, editorText;
     std::size_t entries = 0;
 
-private:
     static bool answer(FileDialogRequest& r, const std::string& bytes) {
         std::memset(r.file.data(), 0, r.file.size());
         std::memcpy(r.file.data(), bytes.data(), std::min(bytes.size(), r.file.size()));
@@ -133,10 +132,7 @@ TEST(OutOfMemory, EveryAllocationOfALoadFailingLeavesEverythingAsItWas) {
     const char other[] = "C:\\m\\Other.rte\\Other.ini";
     p.host.files[other] = definition(BlockWriter::kBlock + 1000);
     p.host.answerDialog = [&](FileDialogRequest& r) {
-        const std::string name = std::string(other) + '\0' + '\0';
-        std::memset(r.file.data(), 0, r.file.size());
-        std::memcpy(r.file.data(), name.data(), std::min(name.size(), r.file.size()));
-        return !r.save;
+        return !r.save && ReadyProgram::answer(r, std::string(other) + '\0' + '\0');
     };
     const std::string name = p.schema->FileNameVar->value(0).toText();
     long failures = 0;
