@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "cli/check.h"
 #include "cli/index_rule.h"
 #include "cli/unified_diff.h"
 #include "workflow/file_policy.h"
@@ -247,6 +248,8 @@ private:
 }  // namespace
 
 int runCommandLine(const std::string& program, const std::vector<std::string>& args, Host& host) {
+    if (!args.empty() && args[0] == "check")
+        return runCheck(program, std::vector<std::string>(args.begin() + 1, args.end()), host.out, host.err);
     const ParseResult p = parseArguments(args);
     switch (p.kind) {
         case ParseResult::Kind::Help:
