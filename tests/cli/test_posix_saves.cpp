@@ -152,6 +152,15 @@ bool waitFor(pid_t pid, const std::function<bool()>& done) {
     return false;
 }
 
+// The first 200 bytes of a file: the rewrite changes the first reference in them.
+std::string head(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(200, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
+}
+
 std::uintmax_t sizeOr0(const std::string& path) {
     std::error_code ec;
     const auto n = fs::file_size(path, ec);
@@ -199,6 +208,45 @@ TEST_F(PosixSaves, ASignalDuringABigInPlaceSaveLeavesTheOldBytesAndNothingElse) 
             fs::remove(second);
         }
     }
+}
+
+// Killed outright (SIGKILL, as a power cut would stop it) while it rewrites a file with two names in place, the
+// program leaves the old bytes in its backup; the next run that reads the file writes them back, removes the
+// backup and says so on standard error.
+TEST_F(PosixSaves, TheNextRunPutsBackWhatAKilledSaveLeft) {
+    std::string big;
+    while (big.size() < (std::size_t{128} << 20)) big += kChunk;
+    const std::string path = at("Pistol.rte/Pistol.ini"), second = at("second.ini"), backup = at("Pistol.rte/Pistol.in~");
+    writeAll(path, big);
+    ASSERT_EQ(::link(path.c_str(), second.c_str()), 0);
+    const pid_t pid = startCli(dir_, {"convert", "--devices", "--in-place", "Pistol.rte/Pistol.ini"});
+    // Past the backup, into the file itself.
+    const bool caught = waitFor(pid, [&] { return sizeOr0(backup) > big.size() && head(path) != big.substr(0, 200); });
+    if (caught) ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(caught) << "the save ended before it could be killed";
+    ASSERT_TRUE(fs::exists(backup));
+
+    const fs::path err = dir_ / "err.txt";
+    const pid_t again = ::fork();
+    if (again == 0) {
+        if (::chdir(dir_.c_str()) != 0) ::_exit(127);
+        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int n = ::open("/dev/null", O_RDWR);
+        ::dup2(n, 0), ::dup2(n, 1), ::dup2(e, 2);
+        ::execl(VANTREL_CLI_PROGRAM, VANTREL_CLI_PROGRAM, "convert", "--devices", "--dry-run", "Pistol.rte/Pistol.ini",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(again, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string told = readAll(err);  // the include line of a dry run follows
+    EXPECT_EQ(told.rfind("vantrel-cli: \"Pistol.rte/Pistol.ini\" was restored from the copy a stopped save left.\n", 0), 0u)
+        << told;
+    EXPECT_TRUE(readAll(path) == big) << "the old bytes are back";
+    EXPECT_TRUE(readAll(second) == big) << "under both names";
+    EXPECT_FALSE(fs::exists(backup));
 }
 
 }  // namespace
