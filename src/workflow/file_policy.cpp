@@ -23,8 +23,6 @@ using steps::Stops;
 
 // Each read asks for at most this much, well inside what one system call takes.
 constexpr std::size_t kReadPiece = std::size_t{1} << 26;
-// Marks tried for the names beside a file: more than any save looks at.
-constexpr int kMarks = 1000;
 
 // A path that names nothing to open counts as missing: no file, no folder on the way, a name the
 // system cannot take.
@@ -198,12 +196,6 @@ FileWriteResult linkToNothing(const std::string& target) {
     return r;
 }
 
-bool sameName(std::string_view a, std::string_view b) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 }  // namespace
 
 bool namesDevice(const std::string& path) {
@@ -218,22 +210,6 @@ bool namesDevice(const std::string& path) {
         if (base == device) return true;
     return base.size() == 4 && (base.rfind("com", 0) == 0 || base.rfind("lpt", 0) == 0) && base[3] >= '1' &&
            base[3] <= '9';
-}
-
-std::string nameBeside(const std::string& path, int k) {
-    const auto cut = path.find_last_of("\\/:");
-    const std::size_t start = cut == std::string::npos ? 0 : cut + 1;
-    const std::string_view name = std::string_view(path).substr(start);
-    for (int i = 0, found = 0;; ++i) {
-        std::string mark = "~";  // appended, not "~" + s: GCC 12 misreads that as an overlapping copy
-        if (i > 0) mark += std::to_string(i);
-        if (name.empty() || i > kMarks) return {};
-        // A name shorter than its mark is replaced by the mark whole: "~" itself gets "~1".
-        std::string candidate =
-            std::string(name.substr(0, name.size() - std::min(mark.size(), name.size()))) + mark;
-        if (sameName(candidate, name)) continue;
-        if (found++ == k) return path.substr(0, start) + candidate;
-    }
 }
 
 std::string cannotSaveMessage(const std::string& path, const FileWriteResult& result) {

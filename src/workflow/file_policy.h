@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "workflow/file_steps.h"
+#include "workflow/stopped_saves.h"
 
 namespace vantrel::files {
 
@@ -44,30 +46,12 @@ platform::FileWriteResult saveFile(platform::FileSystem& fs, const std::string& 
                                    const std::function<bool(const PieceWriter&)>& produce);
 platform::FileWriteResult saveFile(platform::FileSystem& fs, const std::string& path, std::string_view bytes);
 
-// Where the policies tell what they did on their own, such as a file put back from the copy a
-// stopped save left: the window shows it in its usual box, the command line on standard error.
-// Nothing is told while it is unset.
-void setNotices(std::function<void(const std::string&)> tell);
-// What is told of a file put back from the copy a stopped save left.
-std::string restoredMessage(const std::string& path);
-
 // What the usual message box says of a save that failed.
 std::string cannotSaveMessage(const std::string& path, const platform::FileWriteResult& result);
-
-// The name of the k-th candidate for a file made beside `path` while it is replaced: named after
-// path's file with its last characters replaced by "~" or "~N", never longer than it (so it fits
-// wherever path fits) unless the name is shorter than the mark, and never path itself. Empty when
-// path names no file (it ends in a separator).
-std::string nameBeside(const std::string& path, int k);
 
 // The file of a program taken only from the system's own folders (never from the current folder,
 // which follows the dialogs into downloaded items' folders, the program's folder or PATH); empty
 // when it is not there or the name holds a folder of its own.
 std::string findSystemProgram(platform::FileSystem& fs, const std::string& programName);
-
-// How many times, and how long apart, a file held by another program is asked for before the
-// save gives up: half a second in all, long enough for a scanner or an indexer.
-constexpr int kHeldFileAttempts = 10;
-constexpr int kHeldFilePauseMs = 50;
 
 }  // namespace vantrel::files

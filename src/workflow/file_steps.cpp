@@ -3,7 +3,38 @@
 
 #include <algorithm>
 
-#include "workflow/file_policy.h"
+namespace vantrel::files {
+
+namespace {
+
+// Marks tried for the names beside a file: more than any save looks at.
+constexpr int kMarks = 1000;
+
+bool sameName(std::string_view a, std::string_view b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+}  // namespace
+
+std::string nameBeside(const std::string& path, int k) {
+    const auto cut = path.find_last_of("\\/:");
+    const std::size_t start = cut == std::string::npos ? 0 : cut + 1;
+    const std::string_view name = std::string_view(path).substr(start);
+    for (int i = 0, found = 0;; ++i) {
+        std::string mark = "~";  // appended, not "~" + s: GCC 12 misreads that as an overlapping copy
+        if (i > 0) mark += std::to_string(i);
+        if (name.empty() || i > kMarks) return {};
+        // A name shorter than its mark is replaced by the mark whole: "~" itself gets "~1".
+        std::string candidate =
+            std::string(name.substr(0, name.size() - std::min(mark.size(), name.size()))) + mark;
+        if (sameName(candidate, name)) continue;
+        if (found++ == k) return path.substr(0, start) + candidate;
+    }
+}
+
+}  // namespace vantrel::files
 
 namespace vantrel::files::steps {
 

@@ -10,6 +10,21 @@
 
 #include "platform/file_system.h"
 
+namespace vantrel::files {
+
+// The name of the k-th candidate for a file made beside `path` while it is replaced: named after
+// path's file with its last characters replaced by "~" or "~N", never longer than it (so it fits
+// wherever path fits) unless the name is shorter than the mark, and never path itself. Empty when
+// path names no file (it ends in a separator).
+std::string nameBeside(const std::string& path, int k);
+
+// How many times, and how long apart, a file held by another program is asked for before the
+// save gives up: half a second in all, long enough for a scanner or an indexer.
+constexpr int kHeldFileAttempts = 10;
+constexpr int kHeldFilePauseMs = 50;
+
+}  // namespace vantrel::files
+
 namespace vantrel::files::steps {
 
 using PieceWriter = std::function<bool(std::string_view piece)>;  // false: stop, the write failed

@@ -4,7 +4,6 @@
 #include <functional>
 #include <vector>
 
-#include "workflow/file_policy.h"
 #include "workflow/file_steps.h"
 
 namespace vantrel::files {

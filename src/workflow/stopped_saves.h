@@ -3,10 +3,22 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "platform/file_system.h"
+
+namespace vantrel::files {
+
+// Where the policies tell what they did on their own, such as a file put back from the copy a
+// stopped save left: the window shows it in its usual box, the command line on standard error.
+// Nothing is told while it is unset.
+void setNotices(std::function<void(const std::string&)> tell);
+// What is told of a file put back from the copy a stopped save left.
+std::string restoredMessage(const std::string& path);
+
+}  // namespace vantrel::files
 
 namespace vantrel::files::marks {
 
