@@ -10,6 +10,7 @@
 #include "cli/scripted_platform.h"
 #include "shell/control_ids.h"
 #include "shell/schema.h"
+#include "workflow/file_policy.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 #include "platform/posix/posix_file_system.h"
+#include "platform/posix/stop_requests.h"
 #endif
 
 namespace {
@@ -41,6 +43,14 @@ public:
             read_ = {r.status, {}, r.reason, r.size};
             readDone_ = true;
             return r;
+        };
+        // The open dialog's check of the name, on this machine's path; a name of no file is the
+        // command's to explain, as an editor that read nothing would be.
+        schema_->OpenDialog->namesNoFile = [this, check = schema_->OpenDialog->namesNoFile](const std::string& path) {
+            if (!check(path == dialogPath_ ? file_ : path)) return false;
+            read_ = {};
+            readDone_ = true;
+            return true;
         };
         schema_->MainForm->start();
     }
@@ -147,9 +157,11 @@ int main(int argc, char** argv) {
     const std::string separators = "\\/";
 #else
     platform::posix::PosixFileSystem fs;
+    platform::posix::holdStopRequestsDuringSaves();
     const bool terminal = isatty(STDERR_FILENO) != 0;
     const std::string separators = "/";
 #endif
+    files::setNotices([](const std::string& text) { std::fprintf(stderr, "vantrel-cli: %s\n", text.c_str()); });
     cli::Host host;
     host.fs = &fs;
     host.newWindow = [&fs] { return std::make_unique<SchemaWindow>(fs); };

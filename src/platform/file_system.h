@@ -81,6 +81,7 @@ struct PathFacts {
     bool folder = false;
     bool readOnly = false;
     bool hidden = false, system = false, archive = false;
+    std::uint32_t mode = 0;  // the permission bits (with setuid, setgid and sticky) where the system has them
 };
 
 enum class FileAccess { Read, Write };
@@ -126,9 +127,20 @@ public:
     // Puts `replacement` in the place of the existing file `replaced`, which keeps what the system
     // keeps of it (its creation time and security where the system does that).
     virtual FileError replaceKeeping(const std::string& replacement, const std::string& replaced) = 0;
-    // Gives the file the hidden, system and archive attributes of `like`.
+    // Gives the file the hidden, system and archive attributes of `like` (and its permission bits,
+    // where the system has them).
     virtual FileError setAttributes(const std::string& path, const PathFacts& like) = 0;
     virtual FileError remove(const std::string& path) = 0;
+    // True when path is a symbolic link (not followed) whose target names nothing; `target` is what
+    // the link names, or empty where the system does not tell.
+    virtual bool linkToNothing(const std::string& path, std::string& target) = 0;
+
+    // A save in flight, as the program's stop requests see it (on POSIX: SIGINT, SIGTERM, SIGHUP).
+    // Between saveStarts and saveEnds a request to stop is held back: the save asks stopAsked between
+    // its steps and, when it is true, puts everything back; saveEnds then carries the request out.
+    virtual void saveStarts() {}
+    virtual bool stopAsked() { return false; }
+    virtual void saveEnds() {}
     // The folders a system program is taken from, in the order they are searched.
     virtual std::vector<std::string> systemFolders() = 0;
     // The system's text for an error the policies decide on themselves.
@@ -149,6 +161,7 @@ struct FileWriteResult {
     bool ok = false;
     std::string reason;        // the system's reason when not ok; empty when the writer gave up by itself
     bool namesDevice = false;  // not ok because the path names a device, not a file
+    bool linkToNothing = false;  // not ok because the path is a symbolic link to nothing (the reason says to what)
 };
 
 // How an element that loads files reads one (set by whoever builds the element).

@@ -5,6 +5,7 @@
 
 #include "shell/command_line.h"
 #include "shell/schema.h"
+#include "workflow/file_policy.h"
 
 namespace vantrel {
 
@@ -16,8 +17,11 @@ int runProgram(platform::Platform& platform, const char* commandLine) {
         return 0;
     }
     auto schema = std::make_unique<TClassMainForm_160FAB8>(platform);
+    // What the file policies do on their own (a file put back after a stopped save) is told in the usual box.
+    files::setNotices([&platform](const std::string& text) { platform.errorBox(kWindowCaption, text); });
     schema->MainForm->start();
     platform.runMessageLoop();
+    files::setNotices(nullptr);
     schema.reset();
     return 0;
 }

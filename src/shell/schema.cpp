@@ -14,7 +14,7 @@ using platform::ControlSettings;
 using platform::Rect;
 using platform::TFontRec;
 
-constexpr char kCaption[] = "Vantrel 0.2";
+constexpr const char* kCaption = kWindowCaption;
 
 TFontRec sansSerif(bool bold = false, std::uint32_t color = 0) {
     TFontRec f;
@@ -161,6 +161,7 @@ void TClassMainForm_160FAB8::createElements() {
                                 TData::none());
     OpenDialog = add<THIODialog>("OpenDialog", platform_, &parent,
                                  FileDialogSettings{"Open Dialog", "All", ".", "nul", kCaption}, true, true);
+    OpenDialog->namesNoFile = [this](const std::string& path) { return files::namesNoFile(platform_.fileSystem(), path); };
     DevicesButton = add<THIButton>("DevicesButton", platform_, parent,
                                    button(kIdDevicesButton, {425, 10, 55, 50}, "Devices"),
                                    TData::str("Base.rte/Devices/"));

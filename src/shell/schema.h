@@ -23,6 +23,9 @@
 
 namespace vantrel {
 
+// The main window's caption, which every message box of the program has too.
+inline constexpr char kWindowCaption[] = "Vantrel 0.2";
+
 // The properties the schema gives the editor element (its tests build editors with them too).
 editor::EditorSettings definitionMemoSettings();
 void setDefinitionMemoProperties(THIhilightMemo& memo, platform::Platform& platform);

@@ -140,12 +140,18 @@ void THIODialog::chosen(const std::vector<char>& buffer) {
     for (const std::string& path : files) fire(path);
 }
 
-// A name that lost characters goes on like a missing one (the boxes and "namen" follow it), but the
-// user learns why nothing loads.
+// A name that names no file ends its road here, and the user learns why: the editor, the boxes and
+// "namen" stay as they were. Device names (the preset "nul" among them) go on and load nothing.
 void THIODialog::fire(const std::string& path) {
+    std::string why;
     if (lostCharacters(path))
-        platform_.errorBox(settings_.messageCaption,
-                           "Cannot read \"" + path + "\": its name holds characters outside the system's code page.");
+        why = "its name holds characters outside the system's code page.";
+    else if (namesNoFile && namesNoFile(path))
+        why = "no such file.";
+    if (!why.empty()) {
+        platform_.errorBox(settings_.messageCaption, "Cannot read \"" + path + "\": " + why);
+        return;
+    }
     onSelect.fire(TData::str(path));
 }
 

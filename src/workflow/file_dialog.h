@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,7 +33,7 @@ std::vector<std::string> parseMultiSelectBuffer(std::string_view buffer);
 std::vector<std::string> chosenFiles(std::string_view buffer);
 
 // A picked name in which the dialog put "?" for characters the ANSI code page cannot hold ("?" is in
-// no file name); such a name cannot be read.
+// no file name); such a name cannot be read, and ends its road with a message.
 bool lostCharacters(const std::string& path);
 
 struct FileDialogSettings {
@@ -90,6 +91,11 @@ class THIODialog : public FileDialogElement {
 public:
     THIODialog(std::string name, platform::Platform& platform, platform::MainWindow* owner,
                FileDialogSettings settings, bool multiSelect, bool noValidate);
+
+    // Whether a chosen name names no file (nothing is there, or a folder): a name typed by hand with a
+    // slip must not move the source folder and the remembered name to a place nothing was loaded from,
+    // so its road ends with a message. Unset: every name goes on.
+    std::function<bool(const std::string& path)> namesNoFile;
 
 private:
     void chosen(const std::vector<char>& buffer) override;

@@ -6,6 +6,9 @@
 #include <limits>
 #include <new>
 
+#include "workflow/file_steps.h"
+#include "workflow/stopped_saves.h"
+
 namespace vantrel::files {
 
 using platform::FileError;
@@ -16,14 +19,10 @@ using platform::FileWriteResult;
 namespace {
 
 using Producer = std::function<bool(const PieceWriter&)>;
+using steps::Stops;
 
-// Each read or write asks for at most this much, well inside what one system call takes.
+// Each read asks for at most this much, well inside what one system call takes.
 constexpr std::size_t kReadPiece = std::size_t{1} << 26;
-constexpr std::size_t kWritePiece = std::size_t{1} << 24;
-constexpr std::size_t kGather = std::size_t{1} << 20;
-constexpr std::size_t kCopyPiece = std::size_t{1} << 20;
-// Names tried for a file beside the target before the save gives up (they are left by killed saves).
-constexpr int kNamesBeside = 100;
 
 // A path that names nothing to open counts as missing: no file, no folder on the way, a name the
 // system cannot take.
@@ -42,8 +41,6 @@ bool isMissing(FileErrorKind k) {
     }
 }
 
-bool isHeld(FileErrorKind k) { return k == FileErrorKind::SharingViolation || k == FileErrorKind::LockViolation; }
-
 FileReadResult failedRead(std::string reason) {
     FileReadResult r;
     r.status = FileReadResult::Status::Failed;
@@ -56,37 +53,26 @@ FileReadResult notReadable(const FileError& e) { return isMissing(e.kind) ? File
 
 FileWriteResult failedWrite(std::string reason) { return {false, std::move(reason)}; }
 
+// The program's stop requests wait while a save has files beside its target; the destructor carries
+// a held one out once everything is back in its place.
+class SaveInFlight {
+public:
+    explicit SaveInFlight(platform::FileSystem& fs) : fs_(fs) { fs_.saveStarts(); }
+    ~SaveInFlight() { fs_.saveEnds(); }
+    SaveInFlight(const SaveInFlight&) = delete;
+    SaveInFlight& operator=(const SaveInFlight&) = delete;
+
+private:
+    platform::FileSystem& fs_;
+};
+
 // Opens an existing file for writing without sharing, as the save always did, and lets go again:
 // the chosen file must be writable and held by nobody else. One held for a moment is waited for.
 // Tells the file's own path (links resolved) and how many names it has.
-// Does `step` again while it fails because another program holds the file for a moment (a scanner,
-// an indexer), up to half a second in all.
-FileError whileHeld(platform::FileSystem& fs, const std::function<FileError()>& step) {
-    FileError error;
-    for (int attempt = 0; attempt < kHeldFileAttempts; ++attempt) {
-        error = step();
-        if (!isHeld(error.kind)) break;
-        fs.pause(kHeldFilePauseMs);
-    }
-    return error;
-}
-
-// An existing file opened for writing without sharing, waited for while it is held.
-std::unique_ptr<platform::OpenFile> openUnshared(platform::FileSystem& fs, const std::string& path, FileError& error) {
-    std::unique_ptr<platform::OpenFile> file;
-    error = whileHeld(fs, [&] {
-        FileError e;
-        file = fs.open(path, platform::FileAccess::Write, platform::FileShare::None,
-                       platform::FileCreation::OpenExisting, e);
-        return e;
-    });
-    return file;
-}
-
 FileError probeUnshared(platform::FileSystem& fs, const std::string& path, std::string& finalPath,
                         std::uint32_t& links) {
     FileError error;
-    auto file = openUnshared(fs, path, error);
+    auto file = steps::openUnshared(fs, path, error);
     if (!file) return error;
     std::string resolved;
     if (!file->finalPath(resolved) && !resolved.empty()) finalPath = resolved;
@@ -94,129 +80,39 @@ FileError probeUnshared(platform::FileSystem& fs, const std::string& path, std::
     return file->close();
 }
 
-// Writes everything `produce` hands over into the open file; the first failure stops it. Small
-// pieces (a rewritten text comes as runs of a line or two) are gathered into writes of up to
-// kGather bytes: a system call per piece would cost more than the rest of the save.
-FileError writeAll(platform::FileSystem& fs, platform::OpenFile& out, const Producer& produce, bool& produced) {
-    FileError error;
-    auto put = [&](std::string_view piece) {
-        while (!error && !piece.empty()) {
-            std::size_t wrote = 0;
-            error = out.write(piece.data(), std::min(piece.size(), kWritePiece), wrote);
-            if (!error && wrote == 0) error = {FileErrorKind::DiskFull, fs.reasonFor(FileErrorKind::DiskFull)};
-            piece.remove_prefix(std::min(wrote, piece.size()));
-        }
-        return !error;
-    };
-    std::string gathered;
-    auto flush = [&] {
-        const bool ok = put(gathered);
-        gathered.clear();
-        return ok;
-    };
-    const PieceWriter writer = [&](std::string_view piece) {
-        if (error) return false;
-        if (piece.size() >= kGather / 2) return flush() && put(piece);
-        if (gathered.size() + piece.size() > kGather && !flush()) return false;
-        if (gathered.capacity() < kGather) gathered.reserve(kGather);
-        gathered.append(piece);
-        return true;
-    };
-    produced = produce(writer);
-    if (produced && !error && !gathered.empty()) flush();
-    return error;
-}
-
-// Writes the pieces, then cuts, flushes and closes; a producer that gives up is a failure without a reason.
-FileError fill(platform::FileSystem& fs, platform::OpenFile& out, const Producer& produce) {
-    bool produced = false;
-    if (FileError e = writeAll(fs, out, produce, produced)) return e;
-    if (!produced) return {FileErrorKind::Other, {}};
-    if (FileError e = out.cutHere()) return e;
-    if (FileError e = out.flush()) return e;
-    return out.close();
-}
-
-// A file made beside the target while it is replaced, with its open handle. It is removed again when
-// this goes, unless the save kept it: after every failure, and when an exception (memory running out
-// in the producer) passes through on its way to the caller.
-class MadeFile {
-public:
-    explicit MadeFile(platform::FileSystem& fs) : fs_(fs) {}
-    ~MadeFile() {
-        file.reset();  // an open file cannot be removed
-        if (name.empty()) return;
-        try {
-            fs_.remove(name);
-        } catch (...) {  // nothing more can be done for it on the way out
-        }
-    }
-    MadeFile(const MadeFile&) = delete;
-    MadeFile& operator=(const MadeFile&) = delete;
-    void keep() { name.clear(); }
-
-    std::string name;
-    std::unique_ptr<platform::OpenFile> file;
-
-private:
-    platform::FileSystem& fs_;
-};
-
-// A new file beside path under the first free name of nameBeside. A name that is taken is passed over
-// unopened, so a name that an exception leaves behind was free a moment before, and ours to remove.
-bool createBeside(platform::FileSystem& fs, const std::string& path, MadeFile& made, FileError& error) {
-    for (int k = 0; k < kNamesBeside; ++k) {
-        std::string candidate = nameBeside(path, k);
-        if (candidate.empty()) break;
-        if (!fs.facts(candidate).error) continue;
-        try {
-            made.file = fs.open(candidate, platform::FileAccess::Write, platform::FileShare::None,
-                                platform::FileCreation::CreateNew, error);
-        } catch (...) {
-            made.name = std::move(candidate);
-            throw;
-        }
-        if (made.file) made.name = std::move(candidate);
-        if (made.file || error.kind != FileErrorKind::AlreadyExists) return made.file != nullptr;
-    }
-    if (!error) error = {FileErrorKind::AlreadyExists, fs.reasonFor(FileErrorKind::AlreadyExists)};
-    return false;
-}
-
-// Copies the whole content of `from` into the open file `into`.
-FileError copyInto(platform::FileSystem& fs, const std::string& from, platform::OpenFile& into) {
-    FileError readError;
-    auto in = fs.open(from, platform::FileAccess::Read, platform::FileShare::Read, platform::FileCreation::OpenExisting,
-                      readError);
-    if (!in) return readError;
-    std::unique_ptr<char[]> buffer(new char[kCopyPiece]);
-    bool produced = false;
-    const FileError writeError = writeAll(
-        fs, into,
-        [&](const PieceWriter& write) {
-            for (;;) {
-                std::size_t got = 0;
-                if ((readError = in->read(buffer.get(), kCopyPiece, got))) return false;
-                if (got == 0) return true;
-                if (!write(std::string_view(buffer.get(), got))) return false;
-            }
-        },
-        produced);
-    return writeError ? writeError : readError;
+// What a backup or a note that a stopped save left beside the file cannot be put right becomes.
+std::string cannotPutRight(const std::string& target, const FileError& e) {
+    return "A save that was stopped left the old bytes of \"" + target + "\" beside it, and they cannot be put back.\r\n" +
+           e.reason;
 }
 
 // The new content goes into a new file beside target, which then takes target's place. An existing
-// target (`old`) hands its attributes on; the system keeps the rest through the replace.
+// target (`old`) hands its attributes on; the system keeps the rest through the replace. While the new
+// file is made, a note beside it names it, so that a save stopped by force leaves nothing the next
+// save does not recognise and remove.
 FileWriteResult replaceThroughNewFile(platform::FileSystem& fs, const std::string& target,
                                       const platform::PathFacts* old, const Producer& produce) {
-    MadeFile made(fs);
+    int k = 0;
+    const std::string noteName = steps::freeNameBeside(fs, target, 0, k);
+    const std::string newName = noteName.empty() ? noteName : steps::freeNameBeside(fs, target, k + 1, k);
+    if (newName.empty()) return failedWrite(fs.reasonFor(FileErrorKind::AlreadyExists));
+    steps::MadeFile note(fs), made(fs);
     FileError error;
-    if (!createBeside(fs, target, made, error)) return failedWrite(error.reason);
-    if (FileError e = fill(fs, *made.file, produce)) return failedWrite(e.reason);
+    if (!steps::createNamed(fs, noteName, note, error)) return failedWrite(error.reason);
+    const std::string text = marks::noteText(target, newName);
+    bool produced = false;
+    // Not flushed: the note must outlive a killed program, not a power cut.
+    if (FileError e = steps::writeAll(fs, *note.file, [&](const PieceWriter& w) { return w(text); }, produced,
+                                      Stops::Ignore))
+        return failedWrite(e.reason);
+    if (FileError e = note.file->close()) return failedWrite(e.reason);
+    if (!steps::createNamed(fs, newName, made, error)) return failedWrite(error.reason);
+    if (FileError e = steps::fill(fs, *made.file, produce, Stops::GiveWay)) return failedWrite(e.reason);
     made.file.reset();
+    if (fs.stopAsked()) return failedWrite(steps::stopped().reason);
     if (old) {
         fs.setAttributes(made.name, *old);  // best effort: the content is what must not be lost
-        if (FileError e = whileHeld(fs, [&] { return fs.replaceKeeping(made.name, target); }))
+        if (FileError e = steps::whileHeld(fs, [&] { return fs.replaceKeeping(made.name, target); }))
             return failedWrite(e.reason);
     } else if (FileError e = fs.moveReplacing(made.name, target)) {
         return failedWrite(e.reason);
@@ -225,45 +121,58 @@ FileWriteResult replaceThroughNewFile(platform::FileSystem& fs, const std::strin
     return {true, {}};
 }
 
-// The whole content of `from` into the open file `into`, cut, flushed and closed.
-FileError copyWhole(platform::FileSystem& fs, const std::string& from, platform::OpenFile& into) {
-    FileError e = copyInto(fs, from, into);
-    if (!e) e = into.cutHere();
-    if (!e) e = into.flush();
-    if (!e) e = into.close();
-    return e;
+// Puts the backup's old bytes back into target.
+FileError restoreFrom(platform::FileSystem& fs, const std::string& backup, std::uint64_t headerSize,
+                      const std::string& target) {
+    FileError error;
+    auto back = steps::openUnshared(fs, target, error);
+    return back ? steps::copyWhole(fs, backup, *back, Stops::Ignore, headerSize) : error;
 }
 
-// Puts the backup's bytes back into target.
-FileError restoreFrom(platform::FileSystem& fs, const std::string& backup, const std::string& target) {
+// The old bytes of target into a new backup beside it, after a header that names target and their count.
+FileError makeBackup(platform::FileSystem& fs, const std::string& target, steps::MadeFile& backup,
+                     std::uint64_t& headerSize) {
     FileError error;
-    auto back = openUnshared(fs, target, error);
-    return back ? copyWhole(fs, backup, *back) : error;
+    std::uint64_t size = 0;
+    {
+        auto in = fs.open(target, platform::FileAccess::Read, platform::FileShare::Read,
+                          platform::FileCreation::OpenExisting, error);
+        if (!in) return error;
+        if (FileError e = in->size(size)) return e;
+    }
+    if (!steps::createBeside(fs, target, backup, error)) return error;
+    const std::string header = marks::backupHeader(target, size);
+    headerSize = header.size();
+    return steps::copyWhole(fs, target, *backup.file, Stops::GiveWay, 0, header);
 }
 
 // A file with several names is written where it is, so that every name keeps seeing it; its old
 // bytes wait in a backup beside it until the new ones are all on the disk, and come back if they
-// do not get there (also when memory runs out half-way, before the caller hears of it).
-FileWriteResult writeInPlace(platform::FileSystem& fs, const std::string& target, const Producer& produce) {
-    MadeFile backup(fs);
-    FileError error;
-    if (!createBeside(fs, target, backup, error)) return failedWrite(error.reason);
-    if (FileError e = copyWhole(fs, target, *backup.file)) return failedWrite(e.reason);
+// do not get there (also when memory runs out half-way, before the caller hears of it, and when the
+// program is asked to stop).
+FileWriteResult writeInPlace(platform::FileSystem& fs, const std::string& target, const platform::PathFacts& old,
+                             const Producer& produce) {
+    steps::MadeFile backup(fs);
+    std::uint64_t headerSize = 0;
+    if (FileError e = makeBackup(fs, target, backup, headerSize)) return failedWrite(e.reason);
     backup.file.reset();
 
     FileError failure;
     std::exception_ptr thrown;
     try {
-        if (auto out = openUnshared(fs, target, failure)) failure = fill(fs, *out, produce);
+        if (auto out = steps::openUnshared(fs, target, failure)) failure = steps::fill(fs, *out, produce, Stops::GiveWay);
     } catch (...) {
         thrown = std::current_exception();
         failure.kind = FileErrorKind::Other;
     }
-    if (!failure) return {true, {}};  // the backup goes with `backup`
+    if (!failure) {
+        fs.setAttributes(target, old);  // a write may have taken setuid and setgid away
+        return {true, {}};              // the backup goes with `backup`
+    }
 
     FileError restore;
     try {
-        restore = restoreFrom(fs, backup.name, target);
+        restore = restoreFrom(fs, backup.name, headerSize, target);
     } catch (...) {
         backup.keep();  // the old bytes stay beside the file
         throw;
@@ -277,10 +186,14 @@ FileWriteResult writeInPlace(platform::FileSystem& fs, const std::string& target
     return failedWrite(failure.reason);
 }
 
-bool sameName(std::string_view a, std::string_view b) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+// A link that points at nothing is refused: saving would either replace the link by a plain file
+// or make a file at a name nobody chose.
+FileWriteResult linkToNothing(const std::string& target) {
+    FileWriteResult r;
+    r.linkToNothing = true;
+    r.reason = target.empty() ? "it is a symbolic link to a file that does not exist"
+                              : "it is a symbolic link to \"" + target + "\", which does not exist";
+    return r;
 }
 
 }  // namespace
@@ -299,23 +212,16 @@ bool namesDevice(const std::string& path) {
            base[3] <= '9';
 }
 
-std::string nameBeside(const std::string& path, int k) {
-    const auto cut = path.find_last_of("\\/:");
-    const std::size_t start = cut == std::string::npos ? 0 : cut + 1;
-    const std::string_view name = std::string_view(path).substr(start);
-    for (int i = 0, found = 0;; ++i) {
-        std::string mark = "~";  // appended, not "~" + s: GCC 12 misreads that as an overlapping copy
-        if (i > 0) mark += std::to_string(i);
-        if (mark.size() > name.size()) return {};
-        std::string candidate = std::string(name.substr(0, name.size() - mark.size())) + mark;
-        if (sameName(candidate, name)) continue;
-        if (found++ == k) return path.substr(0, start) + candidate;
-    }
-}
-
 std::string cannotSaveMessage(const std::string& path, const FileWriteResult& result) {
     if (result.namesDevice) return "Cannot save \"" + path + "\": it names a device, not a file.";
+    if (result.linkToNothing) return "Cannot save \"" + path + "\": " + result.reason + ".";
     return "Cannot save \"" + path + "\".\r\n\r\n" + result.reason;
+}
+
+bool namesNoFile(platform::FileSystem& fs, const std::string& path) {
+    if (path.empty() || namesDevice(path)) return false;
+    const platform::PathFacts facts = fs.facts(path);
+    return facts.error ? isMissing(facts.error.kind) : facts.folder;
 }
 
 FileReadResult readWholeFile(platform::FileSystem& fs, const std::string& path, std::uint64_t maxBytes) {
@@ -328,6 +234,19 @@ FileReadResult readWholeFile(platform::FileSystem& fs, const std::string& path, 
     auto file = fs.open(path, platform::FileAccess::Read, platform::FileShare::Read,
                         platform::FileCreation::OpenExisting, error);
     if (!file) return notReadable(error);
+    std::string own;
+    if (file->type() == platform::FileType::Disk && (file->finalPath(own) || own.empty())) own = path;
+    if (!own.empty() && !fs.facts(nameBeside(own, 0)).error) {
+        // Something stands where a save of this file puts its files: what a stopped save left is
+        // put right first, then the file is read.
+        file.reset();
+        const SaveInFlight inFlight(fs);
+        if (const marks::PutRight p = marks::putRightBeside(fs, own, path); p.error)
+            return failedRead(cannotPutRight(own, p.error));
+        file = fs.open(path, platform::FileAccess::Read, platform::FileShare::Read, platform::FileCreation::OpenExisting,
+                       error);
+        if (!file) return notReadable(error);
+    }
     // Devices such as NUL or CON are not files: reading them would give nothing or block.
     if (file->type() != platform::FileType::Disk) return {};
     std::uint64_t size = 0;
@@ -359,8 +278,16 @@ FileReadResult readWholeFile(platform::FileSystem& fs, const std::string& path, 
 FileWriteResult saveFile(platform::FileSystem& fs, const std::string& path, const Producer& produce) {
     if (path.empty()) return failedWrite(fs.reasonFor(FileErrorKind::InvalidName));
     if (namesDevice(path)) return {false, {}, true};
+    const SaveInFlight inFlight(fs);
     platform::PathFacts facts = fs.facts(path);
-    if (facts.error) return replaceThroughNewFile(fs, path, nullptr, produce);  // a new file
+    if (facts.error) {
+        std::string linked;
+        if (fs.linkToNothing(path, linked)) return linkToNothing(linked);
+        // A new file; a save of it that was stopped may have left its files beside it.
+        if (const marks::PutRight p = marks::putRightBeside(fs, path, path); p.error)
+            return failedWrite(cannotPutRight(path, p.error));
+        return replaceThroughNewFile(fs, path, nullptr, produce);
+    }
     if (facts.folder || facts.readOnly) return failedWrite(fs.reasonFor(FileErrorKind::AccessDenied));
 
     std::string target = path;
@@ -372,7 +299,9 @@ FileWriteResult saveFile(platform::FileSystem& fs, const std::string& path, cons
         if (facts.error) return failedWrite(facts.error.reason);
         if (facts.folder || facts.readOnly) return failedWrite(fs.reasonFor(FileErrorKind::AccessDenied));
     }
-    if (links > 1) return writeInPlace(fs, target, produce);
+    if (const marks::PutRight p = marks::putRightBeside(fs, target, path); p.error)
+        return failedWrite(cannotPutRight(target, p.error));
+    if (links > 1) return writeInPlace(fs, target, facts, produce);
     return replaceThroughNewFile(fs, target, &facts, produce);
 }
 

@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "workflow/file_steps.h"
+#include "workflow/stopped_saves.h"
 
 namespace vantrel::files {
 
@@ -16,8 +18,13 @@ namespace vantrel::files {
 // in the device namespace (\\.\...).
 bool namesDevice(const std::string& path);
 
+// True for a name that a load cannot take and that is no device: nothing is there (no file, no folder
+// on the way) or it is a folder.
+bool namesNoFile(platform::FileSystem& fs, const std::string& path);
+
 // The whole content of an existing disk file. A missing path, a folder and a device are NotAFile
 // (nothing to load, nothing to say); a file larger than maxBytes is TooLarge and not read at all.
+// What a stopped save of the file left beside it is put right first.
 platform::FileReadResult readWholeFile(platform::FileSystem& fs, const std::string& path, std::uint64_t maxBytes);
 
 using PieceWriter = std::function<bool(std::string_view piece)>;  // false: stop, the write failed
@@ -30,7 +37,11 @@ using PieceWriter = std::function<bool(std::string_view piece)>;  // false: stop
 // (the link stays a link); an existing file keeps its attributes (and, where the system keeps them,
 // its creation time and security); a file with more than one name (hard links) is written in place,
 // its old bytes first copied into a backup beside it, put back if the write fails and removed after.
-// A path that names a device changes nothing and says so (namesDevice in the result).
+// The files beside are marked as the save's own (stopped_saves.h): what a save stopped by force left
+// is put right by the next save or read of the file. A request to stop the program (a signal) that
+// comes during the save makes it give up and put everything back before the request is carried out.
+// A path that names a device changes nothing and says so (namesDevice in the result); a symbolic
+// link to nothing is refused (linkToNothing).
 platform::FileWriteResult saveFile(platform::FileSystem& fs, const std::string& path,
                                    const std::function<bool(const PieceWriter&)>& produce);
 platform::FileWriteResult saveFile(platform::FileSystem& fs, const std::string& path, std::string_view bytes);
@@ -38,19 +49,9 @@ platform::FileWriteResult saveFile(platform::FileSystem& fs, const std::string& 
 // What the usual message box says of a save that failed.
 std::string cannotSaveMessage(const std::string& path, const platform::FileWriteResult& result);
 
-// The name of the k-th candidate for a file made beside `path` while it is replaced: named after
-// path's file, never longer than it (so it fits wherever path fits), and never path itself. Empty
-// when there is no k-th candidate.
-std::string nameBeside(const std::string& path, int k);
-
 // The file of a program taken only from the system's own folders (never from the current folder,
 // which follows the dialogs into downloaded items' folders, the program's folder or PATH); empty
 // when it is not there or the name holds a folder of its own.
 std::string findSystemProgram(platform::FileSystem& fs, const std::string& programName);
-
-// How many times, and how long apart, a file held by another program is asked for before the
-// save gives up: half a second in all, long enough for a scanner or an indexer.
-constexpr int kHeldFileAttempts = 10;
-constexpr int kHeldFilePauseMs = 50;
 
 }  // namespace vantrel::files

@@ -83,6 +83,7 @@ struct Stage {
     std::string editor = kBefore;
     std::optional<std::size_t> length;
     std::optional<std::string> reason;   // the message's reason; no message when empty
+    std::optional<std::string> message;  // the whole message, where it is not the verb, the path and a reason
     HANDLE held = INVALID_HANDLE_VALUE;  // a handle of ours that holds the file, closed after the act
     std::string skip;                    // why the row cannot run here
 };
@@ -96,6 +97,11 @@ struct Row {
 void itemFile(Stage& s, const std::string& bytes) {
     s.path = (s.item / "file.ini").string();
     writeFile(s.path, bytes);
+}
+
+void noSuchFile(Stage& s) {
+    s.message = "Cannot read \"" + s.path + "\": no such file.";
+    s.source = "Before.rte/";
 }
 
 // Opened by us for reading and shared with nobody, as an editor or a virus scanner might hold it.
@@ -158,12 +164,18 @@ const Row kRows[] = {
          itemFile(s, "one\r\ntwo\rthree\nfour\r\n\r\nfive\n\r\r\nsix");
          s.editor = "one\r\ntwo\r\nthree\nfour\r\n\r\nfive\n\r\n\r\nsix\r\n";
      }},
+    // A name of no file ends the load: the boxes stay as they were, and the message says why.
     {"folder", Act::Load,
      [](Stage& s) {
          s.path = (s.item / "Sub.ini").string();
          fs::create_directories(s.path);
+         noSuchFile(s);
      }},
-    {"missing_name", Act::Load, [](Stage& s) { s.path = (s.item / "missing.ini").string(); }},
+    {"missing_name", Act::Load,
+     [](Stage& s) {
+         s.path = (s.item / "missing.ini").string();
+         noSuchFile(s);
+     }},
     {"locked", Act::Load,
      [](Stage& s) {
          itemFile(s, "locked = 1\r\n");
@@ -264,10 +276,11 @@ protected:
     }
     // The message the row expects, checked word for word and closed; or none at all.
     void expectMessage(const char* verb) {
-        if (!stage.reason) return;
+        if (!stage.reason && !stage.message) return;
         HWND box = app->waitDialog(kMessageTitle);
         ASSERT_NE(box, nullptr) << "no message";
-        EXPECT_EQ(messageText(box), std::string(verb) + " \"" + stage.path + "\".\r\n\r\n" + *stage.reason);
+        EXPECT_EQ(messageText(box), stage.message.value_or(std::string(verb) + " \"" + stage.path + "\".\r\n\r\n" +
+                                                           stage.reason.value_or("")));
         pressOk(box);
     }
 

@@ -211,7 +211,8 @@ TEST_F(Editor, ScreenShowsRuleWordsInPureBlueAndTheMarginLineAtColumnEighty) {
 }
 
 // Loads that cannot give text leave the typed text, its caret and its undo history; a binary file is cut by the
-// text rules. Only the locked file brings a message.
+// text rules. The locked file brings a message, and so does a name of no file (missing, or a folder), which
+// ends the load before the boxes change.
 enum class Bad { Missing, Folder, Locked, Binary };
 struct LoadCase {
     const char* name;
@@ -252,8 +253,15 @@ TEST_P(EditorLoad, LosesNothing) {
         EXPECT_GT(said.size(), head.size() + 10) << "the system's reason is missing: " << said;
         pressOk(box);
     }
+    const bool noFile = kind == Bad::Missing || kind == Bad::Folder;
+    if (noFile) {
+        HWND box = app->waitDialog(kMessageTitle);
+        ASSERT_NE(box, nullptr) << "no message about the name of no file";
+        EXPECT_EQ(messageText(box), "Cannot read \"" + path + "\": no such file.");
+        pressOk(box);
+    }
     // The folder box is set after the editor's load has run to its end, message included.
-    ASSERT_TRUE(waitUntil([&] { return source() == "Item.rte/"; })) << source();
+    ASSERT_TRUE(waitUntil([&] { return source() == (noFile ? "" : "Item.rte/"); })) << source();
     EXPECT_EQ(app->topWindows(true), std::vector<HWND>{main}) << "a window besides the main one";
     if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
 

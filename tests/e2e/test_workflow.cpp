@@ -120,7 +120,9 @@ TEST_F(Workflow, TwoFilesAtOnceEndWithTheSecond) {
     EXPECT_EQ(readBytes(out), "second\r\n\r\n") << "the editor ends with the second file";
 }
 
-TEST_F(Workflow, CancelChangesNothingAndAMissingNameChangesOnlyTheBoxAndNamen) {
+// A name typed by hand that names no file (a slip, another folder) ends the load: the editor, both boxes and namen
+// stay, and the usual box says so; GO! afterwards replaces the folder of the text it still holds.
+TEST_F(Workflow, CancelChangesNothingAndAMissingNameChangesNothingButSaysSo) {
     const std::string path = file("Pistol.ini", "kept\r\n");
     loadThroughDialog(*app, main, path);
     ASSERT_TRUE(waitUntil([&] { return source() == "Pistol.rte/"; }));
@@ -136,9 +138,15 @@ TEST_F(Workflow, CancelChangesNothingAndAMissingNameChangesOnlyTheBoxAndNamen) {
 
     const std::string missing = (work.path() / "Other.rte" / "Missing.ini").string();
     fs::create_directories(work.path() / "Other.rte");
+    pressNow(vantrel::kIdDevicesButton);
     loadThroughDialog(*app, main, missing);
-    EXPECT_TRUE(waitUntil([&] { return source() == "Other.rte/"; })) << source();
-    EXPECT_EQ(namen(), "Missing.ini");
+    HWND box = app->waitDialog(kMessageTitle);
+    ASSERT_NE(box, nullptr) << "nothing told the user";
+    EXPECT_EQ(messageText(box), "Cannot read \"" + missing + "\": no such file.");
+    pressOk(box);
+    EXPECT_EQ(source(), "Pistol.rte/");
+    EXPECT_EQ(target(), "Base.rte/Devices/Pistol.rte/");
+    EXPECT_EQ(namen(), "Pistol.ini");
     const std::string out = saveTarget("kept.ini");
     saveThroughDialog(*app, main, out);
     EXPECT_EQ(readBytes(out), "kept\r\n\r\n") << "the editor kept the loaded text";
@@ -433,7 +441,8 @@ TEST_F(Workflow, ANameOutsideTheCodePageSaysWhyItCannotLoad) {
     pressOk(box);
     const std::string path = item.string() + "\\??.ini";
     EXPECT_EQ(text, "Cannot read \"" + path + "\": its name holds characters outside the system's code page.");
-    EXPECT_TRUE(waitUntil([&] { return namen() == "??.ini"; })) << namen();
+    EXPECT_EQ(namen(), "Pistol.ini") << "the name ends its road";
+    EXPECT_EQ(source(), "Pistol.rte/");
     EXPECT_EQ(memo::text(ctl(vantrel::kIdDefinitionMemo)), std::optional<std::string>("kept\r\n"));
 }
 

@@ -167,19 +167,42 @@ TEST_F(SchemaTest, LoadRoad) {
     EXPECT_EQ(namen().toText(), "b.ini");
     EXPECT_EQ(source(), "Two.rte/");
 
-    // A typed name that does not exist: the editor keeps its text, the box and namen follow.
-    willOpen("C:\\Other.rte\\Missing.ini");
+    // A typed name of no file (nothing there, or a folder) ends the road: the editor, both boxes and
+    // namen stay, and the usual box says why. A device name (the preset "nul") goes on and loads nothing.
+    host.files["C:\\Other.rte\\Present.ini"] = "other";
+    host.folders.insert("C:\\Other.rte\\Folder.ini");
+    host.disk.missingFolders.insert("C:\\Gone.rte");
+    for (const std::string typed : {"C:\\Other.rte\\Missing.ini", "C:\\Gone.rte\\a.ini", "C:\\Other.rte\\Folder.ini"}) {
+        host.errorBoxes.clear();
+        willOpen(typed);
+        press("Load");
+        EXPECT_EQ(editorText(), "second\r\n") << typed;
+        EXPECT_EQ(source(), "Two.rte/") << typed;
+        EXPECT_EQ(namen().toText(), "b.ini") << typed;
+        ASSERT_EQ(host.errorBoxes.size(), 1u) << typed;
+        EXPECT_EQ(host.errorBoxes[0].caption, "Vantrel 0.2");
+        EXPECT_EQ(host.errorBoxes[0].text, "Cannot read \"" + typed + "\": no such file.");
+    }
+    host.errorBoxes.clear();
+    willOpen(std::string("C:\\Other.rte") + '\0' + "Missing.ini" + '\0' + "Present.ini");
     press("Load");
-    EXPECT_EQ(editorText(), "second\r\n");
+    EXPECT_EQ(editorText(), "other\r\n") << "the name of a file among them loads";
+    EXPECT_EQ(namen().toText(), "Present.ini");
+    EXPECT_EQ(host.errorBoxes.size(), 1u);
+    host.errorBoxes.clear();
+    willOpen("C:\\Other.rte\\nul");
+    press("Load");
+    EXPECT_EQ(editorText(), "other\r\n");
     EXPECT_EQ(source(), "Other.rte/");
-    EXPECT_EQ(namen().toText(), "Missing.ini");
+    EXPECT_EQ(namen().toText(), "nul");
+    EXPECT_TRUE(host.errorBoxes.empty());
 
     // Cancel changes nothing, and every opening shows the preset "nul".
     host.answerDialog = nullptr;
     press("Load");
     EXPECT_EQ(source(), "Other.rte/");
-    EXPECT_EQ(namen().toText(), "Missing.ini");
-    EXPECT_EQ(editorText(), "second\r\n");
+    EXPECT_EQ(namen().toText(), "nul");
+    EXPECT_EQ(editorText(), "other\r\n");
     for (const auto& r : host.dialogRequests) EXPECT_EQ(std::string(r.file.data()), "nul");
 
     press("Cleare");

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <new>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -244,24 +245,39 @@ TEST(NameBeside, NamedAfterTheTargetAndNoLonger) {
         {"C:\\out\\Pistol.ini", 12, "C:\\out\\Pistol.~12"},
         {"Pistol.ini", 0, "Pistol.in~"},
         {"C:a", 0, "C:~"},
-        {"C:a", 1, ""},         // a one-letter name has one candidate
+        {"C:a", 1, "C:~1"},     // a name shorter than the mark: the mark alone
         {"x\\b~", 0, "x\\~1"},  // never the target itself
+        {"x\\~", 0, "x\\~1"},
+        {"x\\~", 1, "x\\~2"},
+        {"~1", 0, "~~"},
+        {"~1", 1, "~2"},
         {"x\\", 0, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(files::nameBeside(c.path, c.k), c.name) << c.path << " " << c.k;
     const std::string longest = "C:\\" + std::string(255, 'n');
     for (int k = 0; k < 100; ++k) EXPECT_EQ(files::nameBeside(longest, k).size(), longest.size()) << k;
+    // A name the rule maps onto itself gets the next one: a hundred distinct names for each.
+    for (const std::string name : {"~", "a~", "~1", "~~"}) {
+        std::set<std::string> names;
+        for (int k = 0; k < 100; ++k) names.insert(files::nameBeside(name, k));
+        EXPECT_EQ(names.size(), 100u) << name;
+        EXPECT_EQ(names.count(name), 0u) << name;
+        EXPECT_EQ(names.count(""), 0u) << name;
+    }
 }
 
-// The new file takes a name that a save killed before left free; what it left stays.
-TEST(SaveFile, ANameLeftByAKilledSaveIsPassedOver) {
+// A file beside the target that no save marked as its own is somebody else's: the save's note and new
+// file take the next free names, and it stays.
+TEST(SaveFile, AnUnmarkedFileBesideIsPassedOver) {
     HeadlessFileSystem fs;
     fs.files[kTarget] = kOld;
-    fs.files["C:\\out\\old.in~"] = "left by a power cut";
+    fs.files["C:\\out\\old.in~"] = "somebody's own";
     EXPECT_TRUE(files::saveFile(fs, kTarget, std::string_view("new")).ok);
     EXPECT_EQ(fs.files[kTarget], "new");
-    EXPECT_EQ(fs.files["C:\\out\\old.in~"], "left by a power cut");
-    EXPECT_EQ(fs.moves, (std::vector<std::string>{"C:\\out\\old.i~1 -> " + kTarget}));
+    EXPECT_EQ(fs.files["C:\\out\\old.in~"], "somebody's own");
+    EXPECT_EQ(fs.created, (std::vector<std::string>{"C:\\out\\old.i~1", "C:\\out\\old.i~2"}));
+    EXPECT_EQ(fs.moves, (std::vector<std::string>{"C:\\out\\old.i~2 -> " + kTarget}));
+    EXPECT_EQ(fs.files.size(), 2u);
 }
 
 TEST(SaveFile, KeepsWhatTheOldFileWas) {
@@ -274,7 +290,7 @@ TEST(SaveFile, KeepsWhatTheOldFileWas) {
     ASSERT_TRUE(files::saveFile(fs, link, std::string_view("through the link")).ok);
     EXPECT_EQ(fs.symlinks.at(link), real) << "the link stays a link";
     EXPECT_EQ(fs.files[real], "through the link");
-    EXPECT_EQ(fs.moves, (std::vector<std::string>{"C:\\real\\item.in~ -> " + real})) << "written beside the real file";
+    EXPECT_EQ(fs.moves, (std::vector<std::string>{"C:\\real\\item.i~1 -> " + real})) << "written beside the real file";
     EXPECT_TRUE(fs.hidden.count(real) && fs.system.count(real)) << "the attributes stay";
 }
 

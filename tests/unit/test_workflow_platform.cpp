@@ -180,7 +180,7 @@ TEST_F(PlatformElements, OpenFiresOneEntryOrFolderAndEachName) {
     EXPECT_TRUE(cancelled.empty());
 }
 
-// "?" stands where the dialog lost a character: the name goes on like a missing one, and the user is told.
+// "?" stands where the dialog lost a character: the name ends its road, and the user is told.
 TEST_F(PlatformElements, ANameWithLostCharactersSaysSo) {
     THIODialog open("OpenDialog", platform, window.get(), {"Open Dialog", "All", ".", "nul", "Caption"}, true,
                     true);
@@ -188,7 +188,7 @@ TEST_F(PlatformElements, ANameWithLostCharactersSaysSo) {
     answer(bytes("C:\\Mods\0ok.ini\0N?me.ini\0\0", 25));
     TData v;
     open.doExecute(v, 0);
-    EXPECT_EQ(selected, (std::vector<std::string>{"C:\\Mods\\ok.ini", "C:\\Mods\\N?me.ini"}));
+    EXPECT_EQ(selected, (std::vector<std::string>{"C:\\Mods\\ok.ini"}));
     ASSERT_EQ(platform.errorBoxes.size(), 1u);
     EXPECT_EQ(platform.errorBoxes[0].caption, "Caption");
     EXPECT_EQ(platform.errorBoxes[0].text,

@@ -202,7 +202,7 @@ TEST_F(StateElements, SaveFailingInTheMiddleKeepsTheOldFileAndLeavesNoTemporary)
         TData path = TData::str("C:\\out.ini");
         list.doSave(path, 0);
         EXPECT_EQ(host.files, (std::map<std::string, std::string>{{"C:\\out.ini", "old"}})) << names;
-        EXPECT_EQ(host.disk.created.size(), 1u) << names;
+        EXPECT_EQ(host.disk.created.size(), names > 1 ? 1u : 2u) << names;  // the backup, or a note and the new file
         ASSERT_EQ(host.errorBoxes.size(), 1u) << names;
         EXPECT_EQ(host.errorBoxes[0].caption, "Vantrel 0.2");
         EXPECT_EQ(host.errorBoxes[0].text,

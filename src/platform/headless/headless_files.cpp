@@ -41,13 +41,15 @@ public:
         std::copy_n(from, fits, b.begin() + static_cast<std::ptrdiff_t>(pos_));
         pos_ += fits;
         wrote = fits;
+        fs_.changed();
         return {};
     }
     FileError cutHere() override {
         std::string& b = bytes();
         if (!device_ && pos_ < b.size()) {
-            fs_.freeSpace += b.size() - pos_;
+            fs_.release(b.size() - pos_);
             b.resize(pos_);
+            fs_.changed();
         }
         return {};
     }
@@ -142,8 +144,9 @@ std::unique_ptr<OpenFile> HeadlessFileSystem::open(const std::string& link, File
     }
     if (creation == FileCreation::CreateNew) created.push_back(path);
     if (creation != FileCreation::OpenExisting) {
-        freeSpace += files[path].size();
+        release(files[path].size());
         files[path].clear();
+        changed();
     }
     return std::make_unique<HeadlessOpenFile>(*this, path, false);
 }
@@ -156,13 +159,14 @@ FileError HeadlessFileSystem::moveReplacing(const std::string& from, const std::
     moves.push_back(from + " -> " + to);
     std::string bytes = std::move(f->second);
     files.erase(f);
-    if (auto old = files.find(to); old != files.end()) freeSpace += old->second.size();
+    if (auto old = files.find(to); old != files.end()) release(old->second.size());
     symlinks.erase(to);  // a move replaces a link itself, not what it points to
     files[to] = std::move(bytes);
     for (auto* attribute : {&hidden, &system, &readOnly}) {
         attribute->erase(to);
         if (attribute->erase(from)) attribute->insert(to);
     }
+    changed();
     return {};
 }
 
@@ -190,9 +194,17 @@ FileError HeadlessFileSystem::setAttributes(const std::string& path, const PathF
 FileError HeadlessFileSystem::remove(const std::string& path) {
     auto f = files.find(path);
     if (f == files.end()) return error(FileErrorKind::FileNotFound, *this);
-    freeSpace += f->second.size();
+    release(f->second.size());
     files.erase(f);
+    changed();
     return {};
+}
+
+bool HeadlessFileSystem::linkToNothing(const std::string& path, std::string& target) {
+    auto l = symlinks.find(path);
+    if (l == symlinks.end() || exists(l->second)) return false;
+    target = l->second;
+    return true;
 }
 
 std::string HeadlessFileSystem::reasonFor(FileErrorKind kind) {

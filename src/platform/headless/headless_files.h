@@ -22,9 +22,14 @@ public:
     FileError replaceKeeping(const std::string& replacement, const std::string& replaced) override;
     FileError setAttributes(const std::string& path, const PathFacts& like) override;
     FileError remove(const std::string& path) override;
+    bool linkToNothing(const std::string& path, std::string& target) override;
     std::vector<std::string> systemFolders() override { return systemFolderList; }
     std::string reasonFor(FileErrorKind kind) override;
     void pause(int milliseconds) override { pauses.push_back(milliseconds); }
+    void saveStarts() override { ++savesInFlight; }
+    // True from the stopAfter-th question on (counted from 0), as if the program had been asked to stop then.
+    bool stopAsked() override { return stopAfter >= 0 && stopQuestions++ >= stopAfter; }
+    void saveEnds() override { --savesInFlight; }
 
     // Files by exact path, and what makes them different.
     std::map<std::string, std::string> files;
@@ -41,12 +46,24 @@ public:
     std::map<std::string, std::string> moveFails;     // target path -> reason a move or replace onto it fails with
     std::size_t freeSpace = std::numeric_limits<std::size_t>::max();  // bytes the disk still takes
     std::vector<std::string> systemFolderList = {"C:\\windows\\system32", "C:\\windows"};
+    int stopAfter = -1;              // stopAsked says yes from this question on; -1: never
+    bool keepStates = false;         // keep `states`
 
     // What happened.
     std::vector<int> pauses;
     std::vector<std::string> moves;    // "from -> to", each move or replace
     std::vector<std::string> created;  // every file made with CreateNew, in order
     std::size_t writes = 0;            // calls of write() on any open file
+    int stopQuestions = 0;             // calls of stopAsked()
+    int savesInFlight = 0;             // saveStarts() less saveEnds()
+    // The files after each change (a write, a cut, a file made, moved or removed), when keepStates:
+    // the disk as a program killed at that moment leaves it.
+    std::vector<std::map<std::string, std::string>> states;
+    // Bytes a file gave back to the disk; an unlimited disk stays unlimited.
+    void release(std::size_t n) { freeSpace = freeSpace > std::numeric_limits<std::size_t>::max() - n ? freeSpace : freeSpace + n; }
+    void changed() {
+        if (keepStates) states.push_back(files);
+    }
 
     static std::string folderPart(const std::string& path);
     std::string resolve(const std::string& path) const;

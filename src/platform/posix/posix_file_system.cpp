@@ -138,6 +138,7 @@ PathFacts PosixFileSystem::facts(const std::string& path) {
     f.folder = S_ISDIR(st.st_mode);
     // A file nobody may write is read-only, as the attribute says on Windows.
     f.readOnly = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    f.mode = st.st_mode & 07777;
     return f;
 }
 
@@ -184,14 +185,31 @@ FileError PosixFileSystem::replaceKeeping(const std::string& replacement, const 
     struct stat st {};
     if (::lstat(replaced.c_str(), &st) != 0) return lastError();
     if (!S_ISREG(st.st_mode)) return {FileErrorKind::AccessDenied, "not a regular file"};
+    // The owner and group stay where we may keep them (root saving a user's file; a group we are in),
+    // otherwise the file is ours. The rights come after: a change of owner takes setuid and setgid away.
+    if (::chown(replacement.c_str(), st.st_uid, st.st_gid) != 0 && ::chown(replacement.c_str(), -1, st.st_gid) != 0)
+        errno = 0;
     if (::chmod(replacement.c_str(), st.st_mode & 07777) != 0) return lastError();
-    // The owner stays where we may keep it (root saving a user's file); otherwise the file is ours.
-    if (::chown(replacement.c_str(), st.st_uid, st.st_gid) != 0) errno = 0;
     if (::rename(replacement.c_str(), replaced.c_str()) != 0) return lastError();
     return syncFolderOf(replaced);
 }
 
-FileError PosixFileSystem::setAttributes(const std::string&, const PathFacts&) { return {}; }
+FileError PosixFileSystem::setAttributes(const std::string& path, const PathFacts& like) {
+    if (like.mode == 0) return {};
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return lastError();
+    if ((st.st_mode & 07777) == like.mode) return {};
+    return ::chmod(path.c_str(), like.mode) == 0 ? FileError{} : lastError();
+}
+
+bool PosixFileSystem::linkToNothing(const std::string& path, std::string& target) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) || ::stat(path.c_str(), &st) == 0) return false;
+    char named[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), named, sizeof named);
+    target = n > 0 ? std::string(named, static_cast<std::size_t>(n)) : std::string();
+    return true;
+}
 
 FileError PosixFileSystem::remove(const std::string& path) {
     return ::unlink(path.c_str()) == 0 ? FileError{} : lastError();

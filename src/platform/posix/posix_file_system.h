@@ -8,8 +8,9 @@
 namespace vantrel::platform::posix {
 
 // Share modes have no POSIX counterpart and are not enforced, and a file has no hidden, system or
-// archive attribute. A file that takes an existing file's place gets its rights and, where we may
-// give it, its owner; nothing but a regular file is ever replaced (never a folder, a device or a pipe).
+// archive attribute. A file that takes an existing file's place gets its rights (setuid, setgid and
+// sticky included) and, where we may give them, its owner and group; nothing but a regular file is
+// ever replaced (never a folder, a device or a pipe).
 class PosixFileSystem : public FileSystem {
 public:
     PathFacts facts(const std::string& path) override;
@@ -19,6 +20,11 @@ public:
     FileError replaceKeeping(const std::string& replacement, const std::string& replaced) override;
     FileError setAttributes(const std::string& path, const PathFacts& like) override;
     FileError remove(const std::string& path) override;
+    bool linkToNothing(const std::string& path, std::string& target) override;
+    // A stop request (stop_requests.h) that comes during a save is held until the save is over.
+    void saveStarts() override;
+    bool stopAsked() override;
+    void saveEnds() override;
     std::vector<std::string> systemFolders() override;
     std::string reasonFor(FileErrorKind kind) override;
     void pause(int milliseconds) override;

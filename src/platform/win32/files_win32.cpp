@@ -181,6 +181,33 @@ FileError Win32FileSystem::setAttributes(const std::string& path, const PathFact
 
 FileError Win32FileSystem::remove(const std::string& path) { return callResult(DeleteFileA(path.c_str())); }
 
+bool Win32FileSystem::linkToNothing(const std::string& path, std::string& target) {
+    target.clear();  // what the link names is not asked for
+    const DWORD a = GetFileAttributesA(path.c_str());
+    if (a != INVALID_FILE_ATTRIBUTES) {
+        // Windows shows the link itself: it points to nothing when what it names cannot be opened.
+        if (!(a & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
+        HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            CloseHandle(h);
+            return false;
+        }
+        const DWORD e = GetLastError();
+        return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND;
+    }
+    if (GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+    // Wine shows a link to nothing as no file at all, yet its name is taken: a file of that name
+    // (one that goes again when closed) cannot be made.
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        CloseHandle(h);
+        return false;
+    }
+    return GetLastError() == ERROR_FILE_EXISTS;
+}
+
 std::vector<std::string> Win32FileSystem::systemFolders() {
     std::vector<std::string> folders;
     char folder[MAX_PATH];

@@ -18,6 +18,7 @@ public:
     FileError replaceKeeping(const std::string& replacement, const std::string& replaced) override;
     FileError setAttributes(const std::string& path, const PathFacts& like) override;
     FileError remove(const std::string& path) override;
+    bool linkToNothing(const std::string& path, std::string& target) override;
     std::vector<std::string> systemFolders() override;
     std::string reasonFor(FileErrorKind kind) override;
     void pause(int milliseconds) override;
