@@ -116,7 +116,8 @@ bool dialogPathOf(const std::string& file, std::string& dialog, std::string& rea
     return true;
 }
 #else
-// The full path as the open dialog would return it on Windows: the folders separated by "\".
+// The full path as the open dialog would return it on Windows: the folders separated by "\", on
+// the drive Z: that Wine gives the root folder (the window takes a folder from behind a drive).
 bool dialogPathOf(const std::string& file, std::string& dialog, std::string& reason) {
     std::error_code ec;
     const std::filesystem::path full = std::filesystem::absolute(file, ec).lexically_normal();
@@ -130,7 +131,7 @@ bool dialogPathOf(const std::string& file, std::string& dialog, std::string& rea
         reason = "the window cannot take a folder or file name that holds \"\\\" (or a file name with \":\")";
         return false;
     }
-    dialog = full.string();
+    dialog = "Z:" + full.string();
     for (char& c : dialog)
         if (c == '/') c = '\\';
     return true;

@@ -33,11 +33,13 @@ ParseResult parseArguments(const std::vector<std::string>& args) {
     auto named = [](const std::string& arg, const std::string& name) {
         return arg == name || arg.rfind(name + "=", 0) == 0;
     };
-    for (const std::string& a : args)
+    for (const std::string& a : args) {
+        if (a == "--") break;  // after it every argument is a FILE
         if (a == "--help" || a == "-h") {
             r.kind = ParseResult::Kind::Help;
             return r;
         }
+    }
     if (args.empty()) return usageError("no command given");
     if (args[0] != "convert") return usageError("unknown command \"" + args[0] + "\"");
     for (i = 1; i < args.size(); ++i) {
@@ -104,14 +106,14 @@ std::string helpText(const std::string& program) {
            "                       (with neither, the result of the one FILE goes to standard output)\n"
            "  --index INDEX        append each include line to the module index INDEX unless it is there\n"
            "  --dry-run            write nothing; print a unified diff of each file and of the index\n"
+           "  --                   every argument after it is a FILE\n"
            "  --help               this text\n"
            "\n"
            "Exit status: 0 when every FILE was converted, 1 when any failed, 2 for a usage error.\n"
            "\n"
-           "Example, in the game folder, moving the item Pistol.rte into Base.rte/Devices/:\n"
-           "  mkdir -p Base.rte/Devices && mv Pistol.rte Base.rte/Devices/\n"
-           "  " + program + " convert --devices --in-place --index Base.rte/Devices.ini \\\n"
-           "      Base.rte/Devices/Pistol.rte/Pistol.ini\n"
+           "Example, in the game folder, after copying the item Pistol.rte into Base.rte/Devices/:\n"
+           "  " + program + " convert --devices --in-place --source Pistol.rte/ \\\n"
+           "      --index Base.rte/Devices.ini Base.rte/Devices/Pistol.rte/Pistol.ini\n"
            "  IncludeFile = Base.rte/Devices/Pistol.rte/Pistol.ini (added)\n";
 }
 

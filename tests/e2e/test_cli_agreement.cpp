@@ -1,6 +1,7 @@
 // vantrel-cli.exe and vantrel.exe agree: for each definition the bytes the command writes are the
 // bytes the window saves after Load, "Devices" or "Actors" and "GO!" in a fresh window, and the
-// line it adds to an index is the one "Device.ini" puts on the clipboard.
+// line it adds to an index is the one "Device.ini" puts on the clipboard. A definition with nothing
+// to rewrite is written as it is, and one with NUL bytes is none and is left alone.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,11 +15,15 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
+// What the command writes for a definition.
+enum class Cli { AsTheWindow, AsItIs, Nothing };
+
 struct Definition {
     const char* name;
     const char* module;  // the folder that holds it
     std::string bytes;
     bool actors = false;
+    Cli cli = Cli::AsTheWindow;
 };
 
 std::string many() {
@@ -33,11 +38,13 @@ const Definition kDefinitions[] = {
     {"LoneLf", "Pistol.rte", "AddDevice = HDFirearm\n\tFilePath = Pistol.rte/Images/Gun.png\n\tX = 1\n"},
     {"Tabs", "Rifle.rte", "\tA\t=\tRifle.rte/\ta\r\n\t\t\tB = Rifle.rte/b\t\r\n\t\r\n", true},
     {"Nuls", "Pistol.rte",
-     "A = Pistol.rte/a\r\nB = Pis\0tol.rte/ Pistol.rte/\r\nC = Pistol.rte/c\r\n\0D = Pistol.rte/d\r\n"s},
+     "A = Pistol.rte/a\r\nB = Pis\0tol.rte/ Pistol.rte/\r\nC = Pistol.rte/c\r\n\0D = Pistol.rte/d\r\n"s, false,
+     Cli::Nothing},
     {"EightBit", "Pistol.rte", "N = Caf\xe9 Gr\xfc\xdf \xab\x96\xbb Pistol.rte/\xff\xfe\r\n\x80Pistol.rte/\x81\r\n"},
     {"LoneCrAndNoFinalBreak", "Pistol.rte", "A = Pistol.rte/a\rB = Pistol.rte/b\r\nC = Pistol.rte/c"},
-    {"NoOccurrence", "Pistol.rte", "Nothing = Base.rte/Devices/x\r\nPISTOL.RTE/ pistol.rte\\ Pistol.rte\r\n"},
-    {"Empty", "Pistol.rte", ""},
+    {"NoOccurrence", "Pistol.rte", "Nothing = Base.rte/Devices/x\r\nPISTOL.RTE/ pistol.rte\\ Pistol.rte\r\n", false,
+     Cli::AsItIs},
+    {"Empty", "Pistol.rte", "", false, Cli::AsItIs},
     {"Many", "Pistol.rte", many()},
 };
 
@@ -88,11 +95,17 @@ TEST_P(CliAgreement, TheCommandWritesWhatTheWindowSaves) {
                 commandLine(cli, std::string("convert ") + (d.actors ? "--actors" : "--devices") + " --out \"" +
                                      (work.path() / "cli").string() + "\" --index \"" + index + "\" \"" + path + "\""),
                 work.str());
-    ASSERT_EQ(run.waitExit(Millis(30000)), std::optional<DWORD>(0));
-
-    const std::string saved = readBytes(windowOut);
-    EXPECT_EQ(readBytes((work.path() / "cli" / "Def.ini").string()), saved) << "window saved " << saved.size() << " bytes";
-    EXPECT_EQ(readBytes(index), includeLine + "\r\n");
+    const fs::path written = work.path() / "cli" / "Def.ini";
+    if (d.cli == Cli::Nothing) {
+        EXPECT_EQ(run.waitExit(Millis(30000)), std::optional<DWORD>(1));
+        EXPECT_FALSE(fs::exists(written));
+        EXPECT_EQ(readBytes(index), "");
+    } else {
+        ASSERT_EQ(run.waitExit(Millis(30000)), std::optional<DWORD>(0));
+        const std::string saved = d.cli == Cli::AsTheWindow ? readBytes(windowOut) : d.bytes;
+        EXPECT_EQ(readBytes(written.string()), saved) << "expected " << saved.size() << " bytes";
+        EXPECT_EQ(readBytes(index), includeLine + "\r\n");
+    }
     EXPECT_EQ(readBytes(path), d.bytes) << "--out leaves FILE as it was";
 }
 
