@@ -1,6 +1,7 @@
 // The entry point of vantrel-cli: the convert command run on the window's own schema, one fresh
 // window per FILE on a scripted backend, with the files of this machine.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -157,5 +158,10 @@ int main(int argc, char** argv) {
     host.dialogPath = dialogPathOf;
     host.pathSeparator = separators;
     host.progress = terminal;
+    // A test of the move kills it at the step this names, as a power cut or a kill would stop it there.
+    if (const char* at = std::getenv("VANTREL_MOVE_KILL_AT"))
+        host.atStep = [stop = std::string(at)](const std::string& step) {
+            if (step == stop) std::abort();
+        };
     return cli::runCommandLine("vantrel-cli", std::vector<std::string>(argv + 1, argv + argc), host);
 }

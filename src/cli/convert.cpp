@@ -12,44 +12,14 @@
 
 #include "cli/file_checks.h"
 #include "cli/index_rule.h"
+#include "cli/move.h"
+#include "cli/progress.h"
 #include "cli/unified_diff.h"
 #include "workflow/file_policy.h"
 
 namespace vantrel::cli {
 
 namespace {
-
-// One line on standard error that says which FILE is being converted, rewritten in place.
-class Progress {
-public:
-    Progress(std::FILE* err, bool shown) : err_(err), shown_(shown) {}
-    void show(std::size_t k, std::size_t n, const std::string& file) {
-        if (!shown_) return;
-        // Appended piece by piece: GCC 12 misreads "[" + s as an overlapping copy.
-        std::string line = "[";
-        line += std::to_string(k);
-        line += '/';
-        line += std::to_string(n);
-        line += "] ";
-        line += escaped(file);
-        if (line.size() > kWidth) line = line.substr(0, kWidth - 3) + "...";
-        clear();
-        std::fputs(line.c_str(), err_);
-        std::fflush(err_);
-        width_ = line.size();
-    }
-    void clear() {
-        if (width_ == 0) return;
-        std::fprintf(err_, "\r%*s\r", static_cast<int>(width_), "");
-        width_ = 0;
-    }
-
-private:
-    static constexpr std::size_t kWidth = 79;
-    std::FILE* err_;
-    bool shown_;
-    std::size_t width_ = 0;
-};
 
 // A FILE that passed the checks, waiting for its write.
 struct Checked {
@@ -77,7 +47,7 @@ public:
         if (o_.index && !readIndex(lock, index)) return 1;
         std::vector<Checked> checked;
         for (std::size_t k = 0; k < o_.files.size(); ++k) {
-            progress_.show(k + 1, o_.files.size(), o_.files[k]);
+            progress_.show(k + 1, o_.files.size(), escaped(o_.files[k]));
             Checked c;
             c.file = o_.files[k];
             // One window at a time: the window's named values are shared by all windows of a process.
@@ -88,7 +58,7 @@ public:
         if (checked.size() > 1) checked.back().window.reset();
         std::vector<std::string> lines;
         for (std::size_t k = 0; k < checked.size(); ++k) {
-            progress_.show(k + 1, checked.size(), checked[k].file);
+            progress_.show(k + 1, checked.size(), escaped(checked[k].file));
             if (!guarded(checked[k].file, [&] { return write(checked[k]); })) continue;
             if (o_.index)
                 lines.push_back(std::move(checked[k].line));
@@ -226,8 +196,8 @@ private:
     // FILE's bytes as they are on the disk (the editor's load cuts lines at a NUL), read in parts.
     bool scanFile(const std::string& file, DefinitionScan& scan, std::uint64_t size) {
         platform::FileError e;
-        std::unique_ptr<platform::OpenFile> f =
-            h_.fs->open(file, platform::FileAccess::Read, platform::FileShare::Read, platform::FileCreation::OpenExisting, e);
+        std::unique_ptr<platform::OpenFile> f = h_.fs->open(file, platform::FileAccess::Read, platform::FileShare::Read,
+                                                            platform::FileCreation::OpenExisting, e);
         std::vector<char> part(std::size_t{1} << 20);
         std::size_t got = 1;
         while (f && !e && got != 0) {
@@ -387,12 +357,14 @@ std::string refusedNames(const Options& o, const std::string& separators) {
     const std::optional<FileIdentity> index = o.index ? identityOf(*o.index) : std::nullopt;
     if (!index || o.output == Output::StandardOutput) return {};
     for (std::size_t k = 0; k < o.files.size(); ++k) {
-        const std::string out = o.output == Output::InPlace
-                                    ? o.files[k]
-                                    : joinPath(o.outDir, std::filesystem::path(o.files[k]).filename().string(), separators);
+        const std::string out =
+            o.output == Output::InPlace
+                ? o.files[k]
+                : joinPath(o.outDir, std::filesystem::path(o.files[k]).filename().string(), separators);
         const std::optional<FileIdentity> id = identityOf(out);
         if (id && *id == *index)
-            return "--index " + *o.index + " is also the output of FILE " + o.files[k] + ": one would overwrite the other";
+            return "--index " + *o.index + " is also the output of FILE " + o.files[k] +
+                   ": one would overwrite the other";
     }
     return {};
 }
@@ -410,6 +382,16 @@ int runCommandLine(const std::string& program, const std::vector<std::string>& a
             return 2;
         case ParseResult::Kind::Run:
             break;
+    }
+    if (p.command == ParseResult::Command::Move) {
+        MoveHost m;
+        m.fs = host.fs;
+        m.out = host.out;
+        m.err = host.err;
+        m.progress = host.progress;
+        m.atStep = host.atStep;
+        m.checkMoved = host.checkMoved;
+        return runMove(program, p.move, m);
     }
     const std::string refused = refusedNames(p.options, host.pathSeparator);
     if (!refused.empty()) {

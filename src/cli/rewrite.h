@@ -24,7 +24,7 @@ using PieceWriter = std::function<bool(std::string_view piece)>;
 class StreamingReplace {
 public:
     static constexpr std::size_t kWindow = std::size_t{4} << 20;
-    static constexpr std::size_t kMaxDepth = 4;                     // windows being replaced at once
+    static constexpr std::size_t kMaxDepth = 4;                        // windows being replaced at once
     static constexpr std::size_t kThreadFrom = std::size_t{64} << 10;  // a smaller window is replaced in line
 
     StreamingReplace(std::string search, std::string replacement, PieceWriter out, std::size_t window = kWindow,

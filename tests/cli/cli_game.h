@@ -37,8 +37,9 @@ inline void writeAll(const fs::path& p, const std::string& bytes) {
 // A game folder of its own per test, removed afterwards.
 class Game : public ::testing::Test {
 protected:
-    Game() : dir_(fs::temp_directory_path() / ("vantrel-cli-test-" + std::to_string(::getpid()) + "-" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+    Game()
+        : dir_(fs::temp_directory_path() / ("vantrel-cli-test-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -52,11 +53,14 @@ protected:
     Outcome cli(const std::vector<std::string>& args) const { return finish(start(args)); }
 
     // Starts vantrel-cli in the game folder; finish() waits for it. `tag` tells several at once apart.
-    pid_t start(const std::vector<std::string>& args, const std::string& tag = "") const {
+    // `env` adds NAME=VALUE settings to its environment.
+    pid_t start(const std::vector<std::string>& args, const std::string& tag = "",
+                const std::vector<std::string>& env = {}) const {
         const fs::path out = dir_ / (".stdout" + tag), err = dir_ / (".stderr" + tag);
         const pid_t pid = ::fork();
         if (pid == 0) {
             if (::chdir(dir_.c_str()) != 0) ::_exit(127);
+            for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
             const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int n = ::open("/dev/null", O_RDONLY);

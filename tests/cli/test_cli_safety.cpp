@@ -24,7 +24,8 @@ TEST_F(Game, AConvertedOccurrenceStaysAndASecondRunChangesNothing) {
         {"unconverted", kHead + "\tFilePath = Pistol.rte/a.png\n",
          kHead + "\tFilePath = Base.rte/Devices/Pistol.rte/a.png\n\r\n\r\n"},
         {"partly converted", kHead + "\tFilePath = Base.rte/Devices/Pistol.rte/a.png\n\tSound = Pistol.rte/b.wav\n",
-         kHead + "\tFilePath = Base.rte/Devices/Pistol.rte/a.png\n\tSound = Base.rte/Devices/Pistol.rte/b.wav\n\r\n\r\n"},
+         kHead +
+             "\tFilePath = Base.rte/Devices/Pistol.rte/a.png\n\tSound = Base.rte/Devices/Pistol.rte/b.wav\n\r\n\r\n"},
         {"converted, no final line end", kHead + "\tFilePath = Base.rte/Devices/Pistol.rte/a.png",
          kHead + "\tFilePath = Base.rte/Devices/Pistol.rte/a.png"},
         {"nothing of the module", kHead + "\tCopyOf = Base.rte/Door A\n", kHead + "\tCopyOf = Base.rte/Door A\n"},
@@ -32,8 +33,9 @@ TEST_F(Game, AConvertedOccurrenceStaysAndASecondRunChangesNothing) {
     for (const Case& c : cases) {
         put("Base.rte/Devices.ini", kIndex);
         put("Base.rte/Devices/Pistol.rte/Pistol.ini", c.before);
-        const std::vector<std::string> args = {"convert", "--devices", "--in-place", "--source", "Pistol.rte/", "--index",
-                                               "Base.rte/Devices.ini", "Base.rte/Devices/Pistol.rte/Pistol.ini"};
+        const std::vector<std::string> args = {
+            "convert",     "--devices", "--in-place",           "--source",
+            "Pistol.rte/", "--index",   "Base.rte/Devices.ini", "Base.rte/Devices/Pistol.rte/Pistol.ini"};
         Outcome r = cli(args);
         EXPECT_EQ(r.rc, 0) << c.name << r.err;
         EXPECT_EQ(get("Base.rte/Devices/Pistol.rte/Pistol.ini"), c.after) << c.name;
@@ -42,7 +44,8 @@ TEST_F(Game, AConvertedOccurrenceStaysAndASecondRunChangesNothing) {
         r = cli(args);
         EXPECT_EQ(r.rc, 0) << c.name << r.err;
         EXPECT_EQ(snapshot(), once) << c.name << ": the second run changed something";
-        EXPECT_EQ(r.out, "Base.rte/Devices/Pistol.rte/Pistol.ini: nothing to rewrite\n" + kLine + " (already present)\n")
+        EXPECT_EQ(r.out,
+                  "Base.rte/Devices/Pistol.rte/Pistol.ini: nothing to rewrite\n" + kLine + " (already present)\n")
             << c.name;
         EXPECT_EQ(get("Base.rte/Devices.ini"), kIndex + kLine + "\n") << c.name;
     }
@@ -65,16 +68,20 @@ TEST_F(Game, WhatIsNoDefinitionIsLeftAsItIs) {
     const std::string nul = "vantrel-cli: X.rte/x.ini: holds NUL bytes, not a definition; left as it is\n";
     const std::vector<Case> cases = {
         {"a NUL in a line", "A = X.rte/a\r\nB = X.r\0te/b X.rte/c\r\n" + std::string(1, '\0'), nul},
-        {"UTF-16 with its byte-order mark", std::string("\xff\xfe" "A\0 \0=\0 \0X\0.\0r\0t\0e\0/\0", 22), nul},
-        {"control bytes of a binary", "X.rte/\x01\x02\x03\x04\x05\x06\x07\x08\x0b\x0c\x0e", 
+        {"UTF-16 with its byte-order mark",
+         std::string("\xff\xfe"
+                     "A\0 \0=\0 \0X\0.\0r\0t\0e\0/\0",
+                     22),
+         nul},
+        {"control bytes of a binary", "X.rte/\x01\x02\x03\x04\x05\x06\x07\x08\x0b\x0c\x0e",
          "vantrel-cli: X.rte/x.ini: holds 11 control bytes, not a text; left as it is\n"},
     };
     for (const Case& c : cases) {
         put("X.rte/x.ini", c.bytes);
         put("Y.rte/y.ini", "A = Y.rte/a\n");
         put("Base.rte/Devices.ini", kIndex);
-        const Outcome r = cli({"convert", "--devices", "--in-place", "--index", "Base.rte/Devices.ini", "X.rte/x.ini",
-                               "Y.rte/y.ini"});
+        const Outcome r = cli(
+            {"convert", "--devices", "--in-place", "--index", "Base.rte/Devices.ini", "X.rte/x.ini", "Y.rte/y.ini"});
         EXPECT_EQ(r.rc, 1) << c.name;
         EXPECT_EQ(r.err, c.message) << c.name;
         EXPECT_EQ(get("X.rte/x.ini"), c.bytes) << c.name;
@@ -174,13 +181,15 @@ TEST_F(Game, RunsAtOnceOnOneIndexBothLandTheirLines) {
         for (int k = 0; k < 3; ++k) {
             const std::string m = "M" + std::to_string(k) + ".rte";
             put(m + "/m.ini", "A = " + m + "/a\n");
-            runs.push_back(start({"convert", "--devices", "--in-place", "--index", "Base.rte/Devices.ini", m + "/m.ini"},
-                                 std::to_string(k)));
+            runs.push_back(
+                start({"convert", "--devices", "--in-place", "--index", "Base.rte/Devices.ini", m + "/m.ini"},
+                      std::to_string(k)));
         }
         for (int k = 0; k < 3; ++k) EXPECT_EQ(finish(runs[k], std::to_string(k)).rc, 0);
         const std::string index = get("Base.rte/Devices.ini");
         for (int k = 0; k < 3; ++k)
-            EXPECT_NE(index.find("Base.rte/Devices/M" + std::to_string(k) + ".rte/m.ini\n"), std::string::npos) << index;
+            EXPECT_NE(index.find("Base.rte/Devices/M" + std::to_string(k) + ".rte/m.ini\n"), std::string::npos)
+                << index;
     }
 }
 

@@ -1,0 +1,30 @@
+// What a module contributes to the main module's index, and the references that name the module
+// with other letter case.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantrel::cli {
+
+struct ModuleIndex {
+    std::vector<std::string> lines;  // "IncludeFile = <rewritten value>", in order, each once
+    std::string error, errorPath;    // set when the module's Index.ini cannot be read
+};
+
+// The include lines of the module in `folder` once moved: the IncludeFile values of its Index.ini in
+// their order (lines commented out with // and inside /* */ skipped), each rewritten with the move's
+// rule; without an Index.ini its top folder's .ini files by name. The Index.ini itself is never one.
+ModuleIndex moduleIncludeLines(const std::filesystem::path& folder, const std::string& module,
+                               const std::string& search, const std::string& replacement, const std::string& keep);
+
+// The IncludeFile values of an index text, as moduleIncludeLines reads them.
+std::vector<std::string> includeValues(std::string_view text);
+
+// One report line for each place in `text` that holds `search` with other letter case:
+// `label:line: "found" differs from the module's folder "search" only in letter case; left as it is`.
+std::vector<std::string> letterCaseVariants(std::string_view text, std::string_view search, const std::string& label);
+
+}  // namespace vantrel::cli
