@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "cli/check.h"
 #include "cli/file_checks.h"
 #include "cli/index_rule.h"
 #include "cli/move.h"
@@ -372,6 +373,8 @@ std::string refusedNames(const Options& o, const std::string& separators) {
 }  // namespace
 
 int runCommandLine(const std::string& program, const std::vector<std::string>& args, Host& host) {
+    if (!args.empty() && args[0] == "check")
+        return runCheck(program, std::vector<std::string>(args.begin() + 1, args.end()), host.out, host.err);
     const ParseResult p = parseArguments(args);
     switch (p.kind) {
         case ParseResult::Kind::Help:

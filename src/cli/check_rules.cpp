@@ -1,0 +1,215 @@
+// Which words of a definition or a script name files: the comment rules, sprites and their
+// frames, module paths in a script's string literals.
+#include <algorithm>
+#include <map>
+
+#include "cli/check.h"
+
+namespace vantrel::cli {
+
+namespace {
+
+constexpr std::size_t kMostFrames = 9999;  // more is no sprite: such a count is taken as one frame
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+bool alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// "X.rte/...": the first name ends in ".rte" (in any letter case) and more follows it.
+bool isModulePath(std::string_view v) {
+    const std::size_t sep = v.find_first_of("/\\");
+    if (sep == std::string_view::npos || sep < 5 || sep + 1 >= v.size()) return false;
+    const std::string_view ext = v.substr(sep - 4, 4);
+    return ext[0] == '.' && (ext[1] | 0x20) == 'r' && (ext[2] | 0x20) == 't' && (ext[3] | 0x20) == 'e';
+}
+
+// The last name ends in an extension: a dot, then one to eight letters or digits.
+bool hasExtension(std::string_view v) {
+    const std::size_t sep = v.find_last_of("/\\");
+    const std::string_view name = sep == std::string_view::npos ? v : v.substr(sep + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || name.size() - dot - 1 == 0 || name.size() - dot - 1 > 8)
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(dot) + 1, name.end(), alnum);
+}
+
+bool namesFile(std::string_view key, std::string_view value) {
+    if (key.empty() || value.empty() || key == "CopyOf") return false;  // CopyOf names a preset: "Base.rte/Door A"
+    if (key == "FilePath" || key == "IncludeFile" || key == "ScriptPath") return true;
+    return isModulePath(value) && hasExtension(value);
+}
+
+// The line with its comments taken off; inBlock carries a "/*" comment from line to line.
+std::string uncommented(std::string_view line, bool& inBlock) {
+    std::string out;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const bool pair = i + 1 < line.size();
+        if (inBlock) {
+            if (pair && line[i] == '*' && line[i + 1] == '/') inBlock = false, ++i;
+            continue;
+        }
+        if (pair && line[i] == '/' && line[i + 1] == '/') break;
+        if (pair && line[i] == '/' && line[i + 1] == '*') {
+            inBlock = true, ++i;
+            continue;
+        }
+        out += line[i];
+    }
+    return out;
+}
+
+std::size_t frameCount(std::string_view v) {
+    if (v.empty() || v.size() > 4 || !std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 1;
+    const std::size_t n = std::stoul(std::string(v));
+    return n == 0 || n > kMostFrames ? 1 : n;
+}
+
+// Lines in, references out. A sprite is a FilePath right under "SpriteFile = ContentFile"; its
+// object's FrameCount (a line at the SpriteFile's depth, before or after it) is known only when
+// the object ends, so its reference waits until then.
+class DefinitionReader {
+public:
+    void line(std::size_t number, std::string_view content) {
+        std::size_t tabs = 0, spaces = 0, k = 0;
+        for (; k < content.size() && (content[k] == '\t' || content[k] == ' '); ++k) (content[k] == '\t' ? tabs : spaces)++;
+        const std::string_view rest = trim(content.substr(k));
+        if (rest.empty()) return;
+        const std::size_t depth = tabs + spaces / 4;
+        endObjectsBelow(depth);
+        const std::size_t eq = rest.find('=');
+        const std::string_view key = trim(rest.substr(0, eq));
+        const std::string_view value = eq == std::string_view::npos ? std::string_view() : trim(rest.substr(eq + 1));
+        keys_.resize(depth + 1);
+        keys_[depth] = std::string(key);
+        if (key == "FrameCount") sprites_[depth].frames = frameCount(value);
+        if (!namesFile(key, value)) return;
+        Reference r{number, std::string(key), std::string(value), 0};
+        if (key == "FilePath" && depth > 0 && keys_[depth - 1] == "SpriteFile")
+            sprites_[depth - 1].files.push_back(std::move(r));
+        else
+            refs_.push_back(std::move(r));
+    }
+
+    std::vector<Reference> finish() {
+        endObject(sprites_.begin(), sprites_.end());
+        std::stable_sort(refs_.begin(), refs_.end(), [](const Reference& a, const Reference& b) { return a.line < b.line; });
+        return std::move(refs_);
+    }
+
+private:
+    struct Sprite {
+        std::size_t frames = 1;
+        std::vector<Reference> files;
+    };
+    using Sprites = std::map<std::size_t, Sprite>;
+
+    // A line at this depth ends every object deeper than it.
+    void endObjectsBelow(std::size_t depth) { endObject(sprites_.upper_bound(depth), sprites_.end()); }
+    void endObject(Sprites::iterator from, Sprites::iterator to) {
+        for (auto it = from; it != to; ++it)
+            for (Reference& r : it->second.files) {
+                r.frames = it->second.frames;
+                refs_.push_back(std::move(r));
+            }
+        sprites_.erase(from, to);
+    }
+
+    Sprites sprites_;  // by the depth of their SpriteFile and FrameCount lines
+    std::vector<std::string> keys_;  // the last key at each depth
+    std::vector<Reference> refs_;
+};
+
+// Lua's long bracket at t[i] ("[[", "[==["): its level, i then past it; -1 when there is none.
+int longBracket(std::string_view t, std::size_t& i) {
+    std::size_t j = i + 1;
+    while (j < t.size() && t[j] == '=') ++j;
+    if (j >= t.size() || t[j] != '[') return -1;
+    const int level = static_cast<int>(j - i - 1);
+    i = j + 1;
+    return level;
+}
+
+// The long string's text from i to its closing bracket; i then past it, line counted on.
+std::string_view longText(std::string_view t, std::size_t& i, int level, std::size_t& line) {
+    const std::string close = "]" + std::string(static_cast<std::size_t>(level), '=') + "]";
+    std::size_t end = t.find(close, i);
+    if (end == std::string_view::npos) end = t.size();
+    const std::string_view text = t.substr(i, end - i);
+    line += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    i = std::min(t.size(), end + close.size());
+    return text;
+}
+
+char unescaped(char e) { return e == 'n' ? '\n' : e == 't' ? '\t' : e == 'r' ? '\r' : e; }
+
+}  // namespace
+
+std::vector<Reference> definitionReferences(std::string_view text) {
+    DefinitionReader reader;
+    bool inBlock = false;
+    std::size_t number = 0;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        reader.line(++number, uncommented(text.substr(start, end - start), inBlock));
+        start = end + 1;
+    }
+    return reader.finish();
+}
+
+std::vector<Reference> scriptReferences(std::string_view t) {
+    std::vector<Reference> refs;
+    auto literal = [&refs](std::string_view s, std::size_t line) {
+        // A name with "?", "*" or "%" is a pattern or a template (package.path, string.format).
+        if (isModulePath(s) && hasExtension(s) && s.find_first_of("?*%\n") == std::string_view::npos)
+            refs.push_back({line, "", std::string(s), 0});
+    };
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < t.size();) {
+        const char c = t[i];
+        if (c == '\n') {
+            ++line, ++i;
+        } else if (c == '-' && i + 1 < t.size() && t[i + 1] == '-') {
+            i += 2;
+            const int level = i < t.size() && t[i] == '[' ? longBracket(t, i) : -1;
+            if (level >= 0)
+                longText(t, i, level, line);
+            else
+                i = std::min(t.size(), t.find('\n', i));
+        } else if (c == '"' || c == '\'') {
+            const std::size_t start = line;
+            std::string s;
+            for (++i; i < t.size() && t[i] != c && t[i] != '\n'; ++i) {
+                if (t[i] == '\\' && i + 1 < t.size()) {
+                    if (t[++i] == '\n') ++line;
+                    s += unescaped(t[i]);
+                } else {
+                    s += t[i];
+                }
+            }
+            if (i < t.size() && t[i] == c) ++i;
+            literal(s, start);
+        } else if (c == '[') {
+            const int level = longBracket(t, i);
+            if (level < 0) {
+                ++i;
+                continue;
+            }
+            // A line break right after the opening bracket is no part of the string.
+            if (i < t.size() && t[i] == '\r') ++i;
+            if (i < t.size() && t[i] == '\n') ++i, ++line;
+            const std::size_t start = line;
+            literal(longText(t, i, level, line), start);
+        } else {
+            ++i;
+        }
+    }
+    return refs;
+}
+
+}  // namespace vantrel::cli

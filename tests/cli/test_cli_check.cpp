@@ -1,0 +1,310 @@
+// The check command: which words are references (comments, sprites and their frames, scripts),
+// its findings and letter-case hints on generated game folders, and bad input that must not stop it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cli/check.h"
+#include "support/game_folder.h"
+
+namespace fs = std::filesystem;
+using vantrel::cli::Reference;
+
+namespace {
+
+struct Ref {
+    std::size_t line;
+    std::string key, value;
+    std::size_t frames = 0;
+    bool operator==(const Ref&) const = default;
+};
+
+std::vector<Ref> plain(const std::vector<Reference>& refs) {
+    std::vector<Ref> out;
+    for (const Reference& r : refs) out.push_back({r.line, r.key, r.value, r.frames});
+    return out;
+}
+
+std::string describe(const std::vector<Ref>& refs) {
+    std::string s;
+    for (const Ref& r : refs)
+        s += std::to_string(r.line) + " [" + r.key + "] [" + r.value + "] " + std::to_string(r.frames) + "\n";
+    return s;
+}
+
+TEST(CheckRules, DefinitionReferences) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<Ref> refs;
+    };
+    const std::vector<Case> cases = {
+        {"the three keys, whatever their value; blanks and a CR around it go",
+         "IncludeFile = A.rte/B.ini\n\tScriptPath =  x.lua \r\n\t\tFilePath = Base.rte/a b.png\n",
+         {{1, "IncludeFile", "A.rte/B.ini"}, {2, "ScriptPath", "x.lua"}, {3, "FilePath", "Base.rte/a b.png"}}},
+        {"any other key naming a module path with an extension; preset names are none",
+         "\tBitmapFile = M.rte/I/I.png\n\tCopyOf = Base.rte/Door A\n\tCopyOf = Base.rte/x.png\n"
+         "\tAddInventory = M.rte/Gun\n\tX = Base.rte/\n\tY = notamodule/a.png\n\tZ = M.RTE\\a.wav\n",
+         {{1, "BitmapFile", "M.rte/I/I.png"}, {7, "Z", "M.RTE\\a.wav"}}},
+        {"// to the end of the line, also after a value",
+         "//IncludeFile = A.rte/B.ini\n\t// FilePath = A.rte/c.png\nIncludeFile = A.rte/C.ini\t// the next one\n"
+         "FilePath = //gone.png\n",
+         {{3, "IncludeFile", "A.rte/C.ini"}}},
+        {"/* */ over lines and inside one",
+         "/* FilePath = A.rte/a.png\nFilePath = A.rte/b.png */ FilePath = A.rte/c.png\n"
+         "FilePath = /* x */A.rte/d.png\n/*\n*/\nFilePath = A.rte/e.png /* a\nb */\n",
+         {{2, "FilePath", "A.rte/c.png"}, {3, "FilePath", "A.rte/d.png"}, {6, "FilePath", "A.rte/e.png"}}},
+        {"a sprite's FrameCount after its SpriteFile, before it, or none; other files keep no frames",
+         "AddDevice = HDFirearm\n\tSpriteFile = ContentFile\n\t\tFilePath = M.rte/Gun.png\n\tFrameCount = 3\n"
+         "\tIconFile = ContentFile\n\t\tFilePath = M.rte/Icon.png\n"
+         "AddEffect = MOSParticle\n\tFrameCount = 12\n\tSpriteFile = ContentFile\n\t\tFilePath = M.rte/Shell.png\n"
+         "AddEffect = MOSParticle\n\tSpriteFile = ContentFile\n\t\tFilePath = M.rte/One.png\n",
+         {{3, "FilePath", "M.rte/Gun.png", 3}, {6, "FilePath", "M.rte/Icon.png", 0},
+          {10, "FilePath", "M.rte/Shell.png", 12}, {13, "FilePath", "M.rte/One.png", 1}}},
+        {"each arm its own count; the object around them has another",
+         "AddActor = AHuman\n\tFGArm = Arm\n\t\tSpriteFile = ContentFile\n\t\t\tFilePath = M.rte/FG.png\n"
+         "\t\tFrameCount = 36\n\tBGArm = Arm\n\t\tSpriteFile = ContentFile\n\t\t\tFilePath = M.rte/BG.png\n"
+         "\tFrameCount = 2\n\tSpriteFile = ContentFile\n\t\tFilePath = M.rte/Body.png\n",
+         {{4, "FilePath", "M.rte/FG.png", 36}, {8, "FilePath", "M.rte/BG.png", 1}, {11, "FilePath", "M.rte/Body.png", 2}}},
+        {"a commented FrameCount counts for nothing; a count that is no number is one frame",
+         "A = B\n\tSpriteFile = ContentFile\n\t\tFilePath = M.rte/a.png\n\t//FrameCount = 4\n"
+         "C = D\n\tSpriteFile = ContentFile\n\t\tFilePath = M.rte/b.png\n\tFrameCount = lots\n"
+         "E = F\n\tSpriteFile = ContentFile\n\t\tFilePath = M.rte/c.png\n\tFrameCount = 99999999999999999999\n",
+         {{3, "FilePath", "M.rte/a.png", 1}, {7, "FilePath", "M.rte/b.png", 1}, {11, "FilePath", "M.rte/c.png", 1}}},
+        {"indentation by spaces, four to a level",
+         "A = B\n    SpriteFile = ContentFile\n        FilePath = M.rte/a.png\n    FrameCount = 2\n",
+         {{3, "FilePath", "M.rte/a.png", 2}}},
+        {"no value, no key, an unclosed comment", "FilePath =\n= M.rte/a.png\nDataModule\n/* FilePath = M.rte/b.png\n", {}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Ref> got = plain(vantrel::cli::definitionReferences(c.text));
+        EXPECT_EQ(got, c.refs) << c.what << "\n" << describe(got);
+    }
+}
+
+TEST(CheckRules, ScriptReferences) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<Ref> refs;
+    };
+    const std::vector<Case> cases = {
+        {"both quotes; preset and module names, patterns and names without a module are none",
+         "dofile(\"M.rte/Scripts/Lib.lua\")\nlocal x = 'Base.rte/Sounds/a.wav'\nCreateActor(\"Door A\", \"Base.rte\")\n"
+         "package.path = package.path .. \";M.rte/?.lua\"\nrequire(\"Scripts/Lib\")\nlocal f = \"M.rte/F%03d.png\"\n"
+         "local d = \"M.rte/Folder/\"\n",
+         {{1, "", "M.rte/Scripts/Lib.lua"}, {2, "", "Base.rte/Sounds/a.wav"}}},
+        {"comments, to the end of the line and long ones",
+         "-- dofile(\"M.rte/a.lua\")\n--[[ dofile(\"M.rte/b.lua\")\n]] x = \"M.rte/c.lua\"\n--[==[ ]] \"M.rte/d.lua\" ]==]\n",
+         {{3, "", "M.rte/c.lua"}}},
+        {"escapes, long strings, a literal over a line end, an unclosed one",
+         "a = \"M.rte/it\\'s.png\"\nb = [[M.rte/long.png]]\nc = [=[\nM.rte/x.png]=]\nd = \"M.rte/\\\nx.png\"\n"
+         "e = \"M.rte/open.png\n",
+         {{1, "", "M.rte/it's.png"}, {2, "", "M.rte/long.png"}, {4, "", "M.rte/x.png"}, {7, "", "M.rte/open.png"}}},
+        {"a quote inside a comment or another string starts nothing",
+         "-- it's \"M.rte/a.png\nx = \"it's\" y = 'M.rte/b.png' -- \"\n", {{2, "", "M.rte/b.png"}}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Ref> got = plain(vantrel::cli::scriptReferences(c.text));
+        EXPECT_EQ(got, c.refs) << c.what << "\n" << describe(got);
+    }
+}
+
+// A scratch folder per test, removed afterwards.
+class CheckGame : public ::testing::Test {
+protected:
+    CheckGame()
+        : dir_(fs::temp_directory_path() / ("vantrel-check-test-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    ~CheckGame() override { fs::remove_all(dir_); }
+
+    void put(const std::string& rel, const std::string& bytes) const {
+        fs::create_directories((dir_ / rel).parent_path());
+        std::ofstream(dir_ / rel, std::ios::binary) << bytes;
+    }
+
+    // checkReferences on the game folder (relative roots taken in it), with what it printed.
+    std::pair<vantrel::cli::CheckSummary, std::string> check(const std::vector<std::string>& roots = {}) const {
+        std::vector<fs::path> paths;
+        for (const std::string& r : roots) paths.push_back(dir_ / r);
+        std::FILE* out = std::tmpfile();
+        const vantrel::cli::CheckSummary s = vantrel::cli::checkReferences(dir_, paths, out);
+        std::string text(static_cast<std::size_t>(std::ftell(out)), '\0');
+        std::rewind(out);
+        text.resize(std::fread(text.data(), 1, text.size(), out));
+        std::fclose(out);
+        return {s, text};
+    }
+
+    // The findings as the checker words them, in the folder's own spelling.
+    std::string expected(const vantrel::testdata::GameFolder& g) const {
+        std::string s;
+        for (const auto& f : g.findings) {
+            s += (dir_ / f.file).generic_string() + ":" + std::to_string(f.line) + ": " + f.reference + ": ";
+            if (!f.missing.empty()) s += "frame " + f.missing + ": ";
+            s += f.onDisk.empty() ? "no such file\n"
+                                  : "on disk it is " + f.onDisk +
+                                        " (letter case differs: a case-sensitive file system will not find it)\n";
+        }
+        return s;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(CheckGame, GeneratedFoldersAndTheirPlantedFaults) {
+    struct Case {
+        const char* what;
+        vantrel::testdata::GameFolderOptions o;
+    };
+    auto with = [](auto set) {
+        vantrel::testdata::GameFolderOptions o;
+        o.modules = 3;
+        o.definitions = 8;
+        o.definitionBytes = 8 * 3000;
+        set(o);
+        return o;
+    };
+    const std::vector<Case> cases = {
+        {"everything there", with([](auto&) {})},
+        {"a module without Index.ini", with([](auto& o) { o.moduleWithoutIndex = true; })},
+        {"a missing sound", with([](auto& o) { o.missingFile = true; })},
+        {"a module named in other letter case", with([](auto& o) { o.caseDiffering = true; })},
+        {"a missing frame", with([](auto& o) { o.missingFrame = true; })},
+        {"all three, another seed", with([](auto& o) {
+             o.missingFile = o.caseDiffering = o.missingFrame = true;
+             o.seed = 99;
+         })},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir_);
+        const vantrel::testdata::GameFolder g = vantrel::testdata::writeGameFolder(dir_, c.o);
+        const auto [summary, out] = check();
+        EXPECT_EQ(out, expected(g)) << c.what;
+        EXPECT_EQ(summary.references, g.references) << c.what;
+        EXPECT_EQ(summary.unresolved, g.findings.size()) << c.what;
+    }
+}
+
+TEST_F(CheckGame, RootsAreModulesOrFiles) {
+    vantrel::testdata::GameFolderOptions o;
+    o.modules = 2;
+    o.missingFile = true;
+    const vantrel::testdata::GameFolder g = vantrel::testdata::writeGameFolder(dir_, o);
+    // The fault is in the first module: the second one alone is clean, and so is Base.rte.
+    EXPECT_EQ(check({g.modules[2]}).first.unresolved, 0u);
+    EXPECT_EQ(check({"Base.rte"}).first.unresolved, 0u);
+    EXPECT_EQ(check({g.modules[1]}).second, expected(g));
+    EXPECT_EQ(check({g.findings[0].file}).second, expected(g));
+}
+
+TEST_F(CheckGame, FramesAndTheirSpellings) {
+    put("M.rte/a.ini",
+        "A = B\n\tSpriteFile = ContentFile\n\t\tFilePath = M.rte/Arm.png\n\tFrameCount = 3\n"   // 000, 002 there; 001 other case
+        "C = D\n\tSpriteFile = ContentFile\n\t\tFilePath = M.rte/Leg.png\n\tFrameCount = 5\n"   // none there
+        "E = F\n\tSpriteFile = ContentFile\n\t\tFilePath = M.rte/One.png\n"                     // its frame 000 is there
+        "G = H\n\tSpriteFile = ContentFile\n\t\tFilePath = M.rte/Sub/Two.png\n\tFrameCount = 2\n");  // folder in other case
+    for (const char* f : {"M.rte/Arm000.png", "M.rte/arm001.png", "M.rte/Arm002.png", "M.rte/One000.png",
+                          "M.rte/sub/Two000.png", "M.rte/sub/Two001.png"})
+        put(f, "\x89PNG");
+    const std::string a = (dir_ / "M.rte/a.ini").generic_string();
+    const std::string hint = " (letter case differs: a case-sensitive file system will not find it)\n";
+    const auto [s, out] = check({"M.rte"});
+    EXPECT_EQ(out, a + ":3: FilePath = M.rte/Arm.png: frame M.rte/Arm001.png: on disk it is M.rte/arm001.png" + hint +
+                       a + ":7: FilePath = M.rte/Leg.png: 5 of its 5 frames (M.rte/Leg000.png ... M.rte/Leg004.png): no such file\n" +
+                       a + ":14: FilePath = M.rte/Sub/Two.png: frame M.rte/Sub/Two000.png: on disk it is M.rte/sub/Two000.png" +
+                       hint + a + ":14: FilePath = M.rte/Sub/Two.png: frame M.rte/Sub/Two001.png: on disk it is M.rte/sub/Two001.png" +
+                       hint);
+    EXPECT_EQ(s.references, 4u);
+    EXPECT_EQ(s.unresolved, 3u);
+}
+
+TEST_F(CheckGame, BadInputIsToldAndTheRestChecked) {
+    put("M.rte/ok.png", "\x89PNG");
+    put("M.rte/Bin.ini", "FilePath = M.rte/gone.png\n" + std::string("\0\0\x01", 3));
+    put("M.rte/Controls.ini", "FilePath = M.rte/gone.png\n" + std::string(20, '\x01'));
+    put("M.rte/Huge.ini", "Description = " + std::string(3u << 20, 'x') + "\nFilePath = M.rte/ok.png\n");
+    put("M.rte/e\x1b[31m.ini", "FilePath = M.rte/\x1b]0;x\x07.png\n");
+    fs::create_directory_symlink("..", dir_ / "M.rte/Up");       // a loop of folders
+    fs::create_symlink("Loop.ini", dir_ / "M.rte/Loop.ini");    // a link to itself
+    fs::create_symlink("Nothing.ini", dir_ / "M.rte/Dangling.ini");
+    fs::create_symlink("ok.png", dir_ / "M.rte/link.png");
+    put("M.rte/Links.ini", "FilePath = M.rte/link.png\nFilePath = M.rte/Up/M.rte/ok.png\nFilePath = M.rte/Loop.ini/x.png\n");
+    const auto [s, out] = check();
+    const std::string m = (dir_ / "M.rte").generic_string() + "/";
+    std::istringstream lines(out);
+    std::vector<std::string> got;
+    for (std::string l; std::getline(lines, l);) got.push_back(l);
+    ASSERT_EQ(got.size(), 6u) << out;
+    EXPECT_EQ(got[0], m + "Bin.ini: holds NUL bytes, not a definition; not checked");
+    EXPECT_EQ(got[1], m + "Controls.ini: not text (control bytes), not a definition; not checked");
+    EXPECT_EQ(got[2], m + "Dangling.ini: a link to nothing; not checked");
+    EXPECT_EQ(got[3], m + "Links.ini:3: FilePath = M.rte/Loop.ini/x.png: no such file");
+    EXPECT_EQ(got[4].rfind(m + "Loop.ini: ", 0), 0u) << got[4];
+    EXPECT_EQ(got[5], m + "e\\x1B[31m.ini:1: FilePath = M.rte/\\x1B]0;x\\x07.png: no such file");
+    EXPECT_EQ(s.references, 5u);  // Huge.ini's one, Links.ini's three, the escaped one
+    EXPECT_EQ(s.unresolved, 6u);
+}
+
+struct Outcome {
+    int rc;
+    std::string out, err;
+};
+
+// The built program in the folder, its output taken from files.
+Outcome program(const fs::path& dir, const std::string& args) {
+    const std::string cmd = "cd '" + dir.string() + "' && '" VANTREL_CLI_PROGRAM "' " + args + " >.out 2>.err </dev/null";
+    const int status = std::system(cmd.c_str());
+    auto slurp = [&](const char* name) {
+        std::ifstream in(dir / name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        fs::remove(dir / name);
+        return s.str();
+    };
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(".out"), slurp(".err")};
+}
+
+TEST_F(CheckGame, CommandLine) {
+    vantrel::testdata::GameFolderOptions o;
+    fs::create_directories(dir_ / "Clean");
+    const std::size_t refs = vantrel::testdata::writeGameFolder(dir_ / "Clean", o).references;
+    o.missingFile = true;
+    vantrel::testdata::writeGameFolder(dir_ / "Faulty", o);
+    struct Case {
+        std::string args;
+        int rc;
+        std::string outStart, errStart;
+    };
+    const std::vector<Case> cases = {
+        {"check --game Clean", 0, std::to_string(refs) + " references: all resolve\n", ""},
+        {"check --game=Clean Clean/Pistol.rte Clean/Base.rte/Index.ini", 0, "", ""},
+        {"check --game Faulty", 1, "Faulty/Pistol.rte/Pistol/Pistol.ini:", ""},
+        {"check --game Clean Clean/Nothing.rte", 1, "Clean/Nothing.rte: no such file or folder; not checked\n", ""},
+        {"check --game Clean -- --help", 1, "--help: no such file or folder; not checked\n", ""},
+        {"check --help", 0, "usage: vantrel-cli check [--game DIR] [PATH...]\n", ""},
+        {"check --game", 2, "", "vantrel-cli: --game needs a folder\nusage:"},
+        {"check --game=", 2, "", "vantrel-cli: --game needs a folder\nusage:"},
+        {"check --fast", 2, "", "vantrel-cli: unknown option \"--fast\"\nusage:"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = program(dir_, c.args);
+        EXPECT_EQ(r.rc, c.rc) << c.args << "\n" << r.out << r.err;
+        EXPECT_EQ(r.out.substr(0, c.outStart.size()), c.outStart) << c.args;
+        EXPECT_EQ(r.err.substr(0, c.errStart.size()), c.errStart) << c.args;
+        if (c.errStart.empty()) {
+            EXPECT_EQ(r.err, "") << c.args;
+        }
+    }
+}
+
+}  // namespace
