@@ -393,7 +393,13 @@ int runCommandLine(const std::string& program, const std::vector<std::string>& a
         m.err = host.err;
         m.progress = host.progress;
         m.atStep = host.atStep;
-        m.checkMoved = host.checkMoved;
+        // The moved module's references, looked up in the game folder it is now part of.
+        m.checkMoved = [](const std::string& game, const std::string& moved, std::FILE* out) {
+            const CheckSummary c = checkReferences(game, {moved}, out);
+            std::fprintf(
+                out, "checked %s: %zu references, %s\n", escaped(moved).c_str(), c.references,
+                c.unresolved == 0 ? "all resolve" : (std::to_string(c.unresolved) + " do not resolve").c_str());
+        };
         return runMove(program, p.move, m);
     }
     const std::string refused = refusedNames(p.options, host.pathSeparator);

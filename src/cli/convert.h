@@ -45,9 +45,8 @@ struct Host {
     std::FILE* out = stdout;
     std::FILE* err = stderr;
     bool progress = false;  // standard error is a terminal: show a progress line for many files
-    // For move: called at each of its steps (a test stops it there), and the check of what it moved.
+    // For move: called at each of its steps (a test stops it there).
     std::function<void(const std::string& step)> atStep;
-    std::function<bool(const std::string& game, const std::string& movedFolder, std::FILE* out)> checkMoved;
 };
 
 // The whole command line (argv without the program name): the exit code is 0 when every FILE

@@ -257,7 +257,7 @@ private:
             fs::remove_all(removal_, ec);
             say("removed " + o_.module);
         }
-        if (h_.checkMoved && !h_.checkMoved(game_.string(), target_.string(), h_.out)) return 1;
+        check();
         return 0;
     }
 
@@ -271,7 +271,8 @@ private:
         for (const std::string& l : lines_) missing = missing || !hasLine(index, l);
         if (!missing && !(o_.removeSource && haveModule)) {
             say(o_.module + ": already moved");
-            return h_.checkMoved && !h_.checkMoved(game_.string(), target_.string(), h_.out) ? 1 : 0;
+            check();
+            return 0;
         }
         if (o_.dryRun) {
             for (const std::string& l : lines_) appendLine(index, l);
@@ -282,6 +283,11 @@ private:
         say(o_.module + ": finishing the move that was cut short");
         if (!saveIndex()) return 1;
         return finish();
+    }
+
+    void check() {
+        progress_.clear();
+        if (h_.checkMoved) h_.checkMoved(game_.string(), target_.generic_string(), h_.out);
     }
 
     bool sameTree() {

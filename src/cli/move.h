@@ -18,8 +18,9 @@ struct MoveHost {
     bool progress = false;  // standard error is a terminal: show a progress line
     // Called as the move passes each of its steps (by name), so that a test can stop it there.
     std::function<void(const std::string& step)> atStep;
-    // Checks the references of the moved module once it is in place; null: no check.
-    std::function<bool(const std::string& game, const std::string& movedFolder, std::FILE* out)> checkMoved;
+    // Checks the references of the moved module once it is in place and prints what it found; null:
+    // no check. What it finds does not undo the move.
+    std::function<void(const std::string& game, const std::string& movedFolder, std::FILE* out)> checkMoved;
 };
 
 // The name of the folder a move builds its copy in, beside the target: recognisable as a move's.
