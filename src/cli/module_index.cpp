@@ -101,12 +101,12 @@ ModuleIndex moduleIncludeLines(const fs::path& folder, const std::string& module
 std::vector<std::string> letterCaseVariants(std::string_view text, std::string_view search, const std::string& label) {
     std::vector<std::string> found;
     if (search.empty()) return found;
-    const char a = static_cast<char>(std::tolower(static_cast<unsigned char>(search[0])));
-    const char b = static_cast<char>(std::toupper(static_cast<unsigned char>(search[0])));
+    // Looked for at each occurrence of the search text's last byte, the "/" of a folder (no letter,
+    // so the same in every case), which is rarer in a definition than its letters.
+    const char last = search.back();
     std::size_t line = 1, counted = 0;
-    for (std::size_t p = text.find_first_of(std::string{a, b}); p != std::string_view::npos;
-         p = text.find_first_of(std::string{a, b}, p + 1)) {
-        const std::string_view here = text.substr(p, search.size());
+    for (std::size_t p = text.find(last, search.size() - 1); p != std::string_view::npos; p = text.find(last, p + 1)) {
+        const std::string_view here = text.substr(p + 1 - search.size(), search.size());
         if (here == search || !sameIgnoringCase(here, search)) continue;
         line += static_cast<std::size_t>(std::count(text.begin() + counted, text.begin() + p, '\n'));
         counted = p;

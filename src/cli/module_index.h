@@ -23,7 +23,8 @@ ModuleIndex moduleIncludeLines(const std::filesystem::path& folder, const std::s
 // The IncludeFile values of an index text, as moduleIncludeLines reads them.
 std::vector<std::string> includeValues(std::string_view text);
 
-// One report line for each place in `text` that holds `search` with other letter case:
+// One report line for each place in `text` that holds `search`, a folder followed by "/", with other
+// letter case:
 // `label:line: "found" differs from the module's folder "search" only in letter case; left as it is`.
 std::vector<std::string> letterCaseVariants(std::string_view text, std::string_view search, const std::string& label);
 

@@ -98,7 +98,7 @@ private:
         std::error_code ec;
         for (fs::recursive_directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
             Entry e;
-            e.rel = fs::relative(it->path(), from, ec);
+            e.rel = it->path().lexically_relative(from);  // without a look at each folder on the way
             if (holdsControlCharacters(e.rel.string()))
                 return fail(it->path().string(), "a name with a control character: refused") == 0;
             const fs::file_status st = it->symlink_status(ec);
@@ -189,15 +189,14 @@ private:
                 return !e;
             };
             for (const std::string& w : letterCaseVariants(r.bytes.view(), search_, from.generic_string())) say(w);
-            DefinitionScan scan({}, {});
-            scan.feed(r.bytes.view());
             bool ok;
-            if (scan.nuls > 0) {
+            if (r.bytes.view().find('\0') != std::string_view::npos) {
                 // The editor would cut its lines; a move copies it as it is and says so.
                 say(from.string() + ": holds NUL bytes, not a definition; copied as it is");
                 ok = put(r.bytes.view());
             } else {
-                StreamingReplace replace(search_, replacement_, put);
+                // Windows of 1 MB: what is being rewritten at once stays small beside the file.
+                StreamingReplace replace(search_, replacement_, put, std::size_t{1} << 20);
                 replace.keepAfter(keep_);
                 ok = replace.feed(r.bytes.view()) && replace.finish();
             }
