@@ -268,8 +268,9 @@ private:
         std::string index = index_bytes_;
         bool missing = false;
         for (const std::string& l : lines_) missing = missing || !hasLine(index, l);
-        if (!missing && !(o_.removeSource && haveModule)) {
+        if (!missing) {
             say(o_.module + ": already moved");
+            if (o_.removeSource && haveModule && !o_.dryRun) return finish();
             check();
             return 0;
         }
