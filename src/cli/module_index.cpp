@@ -98,23 +98,26 @@ ModuleIndex moduleIncludeLines(const fs::path& folder, const std::string& module
     return r;
 }
 
-std::vector<std::string> letterCaseVariants(std::string_view text, std::string_view search, const std::string& label) {
-    std::vector<std::string> found;
-    if (search.empty()) return found;
+void LetterCaseScan::feed(std::string_view piece) {
+    const std::size_t n = search_.size();
+    if (n == 0 || piece.empty()) return;
+    const std::string text = carry_ + std::string(piece);
     // Looked for at each occurrence of the search text's last byte, the "/" of a folder (no letter,
-    // so the same in every case), which is rarer in a definition than its letters.
-    const char last = search.back();
-    std::size_t line = 1, counted = 0;
-    for (std::size_t p = text.find(last, search.size() - 1); p != std::string_view::npos; p = text.find(last, p + 1)) {
-        const std::string_view here = text.substr(p + 1 - search.size(), search.size());
-        if (here == search || !sameIgnoringCase(here, search)) continue;
-        line += static_cast<std::size_t>(std::count(text.begin() + counted, text.begin() + p, '\n'));
-        counted = p;
-        found.push_back(label + ":" + std::to_string(line) + ": \"" + std::string(here) +
-                        "\" differs from the module's folder \"" + std::string(search) +
-                        "\" only in letter case; left as it is");
+    // so the same in every case), which is rarer in a definition than its letters. A place ending in
+    // the carried bytes was seen with the piece before.
+    const char last = search_.back();
+    std::size_t line = line_, counted = carry_.size();
+    for (std::size_t p = text.find(last, std::max(carry_.size(), n - 1)); p != std::string::npos;
+         p = text.find(last, p + 1)) {
+        const std::string_view here = std::string_view(text).substr(p + 1 - n, n);
+        if (here == search_ || !sameIgnoringCase(here, search_)) continue;
+        if (p > counted) line += static_cast<std::size_t>(std::count(text.begin() + counted, text.begin() + p, '\n'));
+        counted = std::max(counted, p);
+        found.push_back(label_ + ":" + std::to_string(line) + ": \"" + std::string(here) +
+                        "\" differs from the module's folder \"" + search_ + "\" only in letter case; left as it is");
     }
-    return found;
+    line_ += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
+    carry_ = text.substr(text.size() - std::min(text.size(), n - 1));
 }
 
 }  // namespace vantrel::cli

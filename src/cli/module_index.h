@@ -23,9 +23,19 @@ ModuleIndex moduleIncludeLines(const std::filesystem::path& folder, const std::s
 // The IncludeFile values of an index text, as moduleIncludeLines reads them.
 std::vector<std::string> includeValues(std::string_view text);
 
-// One report line for each place in `text` that holds `search`, a folder followed by "/", with other
-// letter case:
+// One report line for each place in a text that comes in pieces where it holds `search`, a folder
+// followed by "/", with other letter case:
 // `label:line: "found" differs from the module's folder "search" only in letter case; left as it is`.
-std::vector<std::string> letterCaseVariants(std::string_view text, std::string_view search, const std::string& label);
+class LetterCaseScan {
+public:
+    LetterCaseScan(std::string search, std::string label) : search_(std::move(search)), label_(std::move(label)) {}
+    void feed(std::string_view piece);
+    std::vector<std::string> found;
+
+private:
+    std::string search_, label_;
+    std::string carry_;     // the last search_.size() - 1 bytes fed, in which a place may begin
+    std::size_t line_ = 1;  // the line the next piece begins in
+};
 
 }  // namespace vantrel::cli

@@ -41,6 +41,8 @@ bool rewritten(const fs::path& p) {
 }
 
 class Move {
+    static constexpr std::size_t kPart = std::size_t{1} << 20;
+
 public:
     Move(const std::string& program, const MoveOptions& o, MoveHost& h)
         : program_(program), o_(o), h_(h), progress_(h.err, h.progress) {
@@ -170,43 +172,62 @@ private:
     // One definition or script: the occurrences of the module's folder rewritten, streamed into its copy.
     bool rewriteFile(const fs::path& from, const fs::path& to) {
         try {
-            platform::FileReadResult r =
-                files::readWholeFile(*h_.fs, from.string(), std::numeric_limits<std::uint64_t>::max());
-            if (r.status != platform::FileReadResult::Status::Ok)
-                return fail(from.string(),
-                            "cannot read: " + (r.reason.empty() ? std::string("not a file") : r.reason)) == 0;
             platform::FileError e;
-            std::unique_ptr<platform::OpenFile> f =
+            std::unique_ptr<platform::OpenFile> in =
+                h_.fs->open(from.string(), platform::FileAccess::Read, platform::FileShare::Read,
+                            platform::FileCreation::OpenExisting, e);
+            if (!in) return fail(from.string(), "cannot read: " + e.reason) == 0;
+            std::unique_ptr<platform::OpenFile> out =
                 h_.fs->open(to.string(), platform::FileAccess::Write, platform::FileShare::None,
                             platform::FileCreation::CreateNew, e);
-            if (!f) return fail(to.string(), "cannot write: " + e.reason) == 0;
-            auto put = [&](std::string_view p) {
-                while (!e && !p.empty()) {
-                    std::size_t wrote = 0;
-                    e = f->write(p.data(), p.size(), wrote);
-                    p.remove_prefix(wrote);
-                }
-                return !e;
-            };
-            for (const std::string& w : letterCaseVariants(r.bytes.view(), search_, from.generic_string())) say(w);
-            bool ok;
-            if (r.bytes.view().find('\0') != std::string_view::npos) {
+            if (!out) return fail(to.string(), "cannot write: " + e.reason) == 0;
+            const Streamed s = rewriteStream(*in, *out, from.generic_string(), e);
+            if (s == Streamed::Failed) return fail(from.string(), "cannot copy it: " + e.reason) == 0;
+            if (s == Streamed::HoldsNul) {
                 // The editor would cut its lines; a move copies it as it is and says so.
+                out.reset();
+                std::error_code ec;
+                if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) || ec)
+                    return fail(from.string(), "cannot copy it: " + ec.message()) == 0;
                 say(from.string() + ": holds NUL bytes, not a definition; copied as it is");
-                ok = put(r.bytes.view());
-            } else {
-                // Windows of 1 MB: what is being rewritten at once stays small beside the file.
-                StreamingReplace replace(search_, replacement_, put, std::size_t{1} << 20);
-                replace.keepAfter(keep_);
-                ok = replace.feed(r.bytes.view()) && replace.finish();
             }
-            if (ok) e = f->close();
-            if (!ok || e) return fail(to.string(), "cannot write: " + e.reason) == 0;
             ++rewrittenFiles_;
             return true;
         } catch (const std::bad_alloc&) {
             return fail(from.string(), "not enough memory") == 0;
         }
+    }
+
+    enum class Streamed { Done, HoldsNul, Failed };
+
+    // The file read in parts of 1 MB and rewritten into `out` as it comes, so that memory stays small
+    // beside the largest file; a NUL byte stops it (the file is then no definition to rewrite).
+    Streamed rewriteStream(platform::OpenFile& in, platform::OpenFile& out, const std::string& label,
+                           platform::FileError& e) {
+        auto put = [&](std::string_view p) {
+            while (!e && !p.empty()) {
+                std::size_t wrote = 0;
+                e = out.write(p.data(), p.size(), wrote);
+                p.remove_prefix(wrote);
+            }
+            return !e;
+        };
+        LetterCaseScan cases(search_, label);
+        StreamingReplace replace(search_, replacement_, put, kPart);
+        replace.keepAfter(keep_);
+        std::vector<char> part(kPart);
+        for (std::size_t got = 1; got != 0;) {
+            e = in.read(part.data(), part.size(), got);
+            if (e) return Streamed::Failed;
+            const std::string_view piece(part.data(), got);
+            if (piece.find('\0') != std::string_view::npos) return Streamed::HoldsNul;
+            cases.feed(piece);
+            if (!replace.feed(piece)) return Streamed::Failed;
+        }
+        if (!replace.finish()) return Streamed::Failed;
+        for (const std::string& w : cases.found) say(w);
+        e = out.close();
+        return e ? Streamed::Failed : Streamed::Done;
     }
 
     // The copy renamed into place, the index saved, the original removed if asked: each undone if

@@ -3,6 +3,8 @@
 // as a dry run whose diffs give the result, and two at once on one index.
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "cli_game.h"
 
 namespace {
@@ -83,16 +85,32 @@ TEST_F(Game, MovesAModuleWithAndWithoutItsIndex) {
     }
 }
 
-TEST_F(Game, ReferencesInOtherLetterCaseAreReported) {
+TEST_F(Game, ReferencesInOtherLetterCaseAreReportedAndNulFilesCopied) {
     put("Base.rte/Devices.ini", kIndex);
     put("Arms.rte/Gun.ini", "A = Arms.rte/a.png\n\tB = arms.rte/b.png\n");
+    // A definition of several parts as it is read: one place lies across the cut after the first MB.
+    std::string big;
+    for (int k = 0; big.size() < (std::size_t{1} << 20); ++k)
+        big += "\tFilePath = Arms.rte/x" + std::to_string(k) + ".png\n";
+    big.resize((std::size_t{1} << 20) - 4);
+    big += "\n";
+    const std::size_t lines = static_cast<std::size_t>(std::count(big.begin(), big.end(), '\n'));
+    big += "ARMS.rte/ Arms.rte/\n";
+    put("Arms.rte/Big.ini", big);
+    const std::string nul("A = Arms.rte/\0b\n", 16);
+    put("Arms.rte/Bin.ini", nul);
     const Outcome r = cli(kMove);
     EXPECT_EQ(r.rc, 0) << r.err;
-    EXPECT_NE(r.out.find("Arms.rte/Gun.ini:2: \"arms.rte/\" differs from the module's folder \"Arms.rte/\" only in "
-                         "letter case; left as it is"),
-              std::string::npos)
-        << r.out;
+    for (const std::string& place : {std::string("Arms.rte/Gun.ini:2: \"arms.rte/\""),
+                                     "Arms.rte/Big.ini:" + std::to_string(lines + 1) + ": \"ARMS.rte/\""})
+        EXPECT_NE(
+            r.out.find(place + " differs from the module's folder \"Arms.rte/\" only in letter case; left as it is"),
+            std::string::npos)
+            << place << "\n"
+            << r.out.substr(0, 2000);
     EXPECT_EQ(get("Base.rte/Devices/Arms.rte/Gun.ini"), "A = Base.rte/Devices/Arms.rte/a.png\n\tB = arms.rte/b.png\n");
+    EXPECT_EQ(get("Base.rte/Devices/Arms.rte/Bin.ini"), nul);
+    EXPECT_NE(r.out.find("Arms.rte/Bin.ini: holds NUL bytes, not a definition; copied as it is"), std::string::npos);
 }
 
 TEST_F(Game, AMoveThatCannotSucceedChangesNothing) {
