@@ -21,3 +21,5 @@ foreach(source ${VANTREL_FUZZ_SOURCES})
   target_link_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${target} PRIVATE vantrel_headless)
 endforeach()
+# The check command's reference rules, built into their target from the command-line sources.
+target_sources(fuzz_check_rules PRIVATE ${CMAKE_SOURCE_DIR}/src/cli/check_rules.cpp)

@@ -112,6 +112,17 @@ for tag in "${TAGS[@]}"; do
     fi
     rm -rf "$FILES/sed.ini" "$FILES/cli"
 done
+GEN=build/bench/vantrel_gen_game # writes a game folder like the game's own
+GAME_ARGS=(--modules 10 --files 1000 --bytes 10M)
+[ "$MODE" != smoke ] || GAME_ARGS=(--modules 2 --files 50 --bytes 500K)
+if [ -x "$CLI" ] && [ -x "$GEN" ]; then
+    log "vantrel-cli check on a generated game folder (${GAME_ARGS[*]})"
+    "$GEN" "$FILES/game" "${GAME_ARGS[@]}" >/dev/null || die "vantrel_gen_game failed"
+    for _ in $(seq "$RUNS"); do
+        timed check.game "$CLI" check --game "$FILES/game" </dev/null >/dev/null ||
+            log "vantrel-cli check found faults in the generated game folder"
+    done
+fi
 rm -rf "$FILES"
 
 # ---- the table
@@ -229,6 +240,9 @@ if [ -x "$CLI" ]; then
         ratio "peak memory of vantrel-cli on $tag / file size" bytes "$(yard_peak "cli.$tag")" \
             "$(wine_figure "file_bytes.$tag")" 2.5 le
     done
+fi
+if [ -x "$CLI" ] && [ -x "$GEN" ]; then
+    limit "vantrel-cli check of a game folder of ${GAME_ARGS[3]} definitions (${GAME_ARGS[5]}B)" "$(yard_ms check.game)" 1000
 fi
 ratio "native: \"GO!\" on the headless backend, in-memory files, no dialog / GNU sed" ms "$(best_ms GoPress)" \
     "$(best_ms Sed)" 0.8 le

@@ -136,7 +136,8 @@ int longBracket(std::string_view t, std::size_t& i) {
 
 // The long string's text from i to its closing bracket; i then past it, line counted on.
 std::string_view longText(std::string_view t, std::size_t& i, int level, std::size_t& line) {
-    const std::string close = "]" + std::string(static_cast<std::size_t>(level), '=') + "]";
+    std::string close(static_cast<std::size_t>(level) + 2, '=');  // "]==]"; built so, GCC 12 misreads "]" + s
+    close.front() = close.back() = ']';
     std::size_t end = t.find(close, i);
     if (end == std::string_view::npos) end = t.size();
     const std::string_view text = t.substr(i, end - i);
