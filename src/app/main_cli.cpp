@@ -158,6 +158,9 @@ int main(int argc, char** argv) {
     host.dialogPath = dialogPathOf;
     host.pathSeparator = separators;
     host.progress = terminal;
+#ifdef _WIN32
+    host.namesIgnoreCase = true;  // as the file system takes them
+#endif
     // A test of the move kills it at the step this names, as a power cut or a kill would stop it there.
     if (const char* at = std::getenv("VANTREL_MOVE_KILL_AT"))
         host.atStep = [stop = std::string(at)](const std::string& step) {

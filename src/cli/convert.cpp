@@ -393,6 +393,7 @@ int runCommandLine(const std::string& program, const std::vector<std::string>& a
         m.err = host.err;
         m.progress = host.progress;
         m.atStep = host.atStep;
+        m.namesIgnoreCase = host.namesIgnoreCase;
         // The moved module's references, looked up in the game folder it is now part of.
         m.checkMoved = [](const std::string& game, const std::string& moved, std::FILE* out) {
             const CheckSummary c = checkReferences(game, {moved}, out);

@@ -61,7 +61,7 @@ std::vector<std::string> includeValues(std::string_view text) {
 }
 
 ModuleIndex moduleIncludeLines(const fs::path& folder, const std::string& module, const std::string& search,
-                               const std::string& replacement, const std::string& keep) {
+                               const std::string& replacement, const std::string& keep, bool foldCase) {
     ModuleIndex r;
     std::error_code ec;
     fs::path indexFile;
@@ -90,7 +90,8 @@ ModuleIndex moduleIncludeLines(const fs::path& folder, const std::string& module
         values = tops;
     }
     const std::string own = replacement + indexFile.filename().string();
-    for (const std::string& v : values) {
+    for (std::string& v : values) {
+        if (foldCase) foldLetterCase(v, search);
         const std::string line = "IncludeFile = " + replaceKeepingTail({}, v, search, replacement, keep);
         if (!indexFile.empty() && sameIgnoringCase(line.substr(14), own)) continue;  // never the module's own index
         if (std::find(r.lines.begin(), r.lines.end(), line) == r.lines.end()) r.lines.push_back(line);
@@ -114,10 +115,21 @@ void LetterCaseScan::feed(std::string_view piece) {
         if (p > counted) line += static_cast<std::size_t>(std::count(text.begin() + counted, text.begin() + p, '\n'));
         counted = std::max(counted, p);
         found.push_back(label_ + ":" + std::to_string(line) + ": \"" + std::string(here) +
-                        "\" differs from the module's folder \"" + search_ + "\" only in letter case; left as it is");
+                        "\" differs from the module's folder \"" + search_ + "\" only in letter case; " +
+                        (rewritten_ ? "rewritten, as the file system ignores letter case" : "left as it is"));
     }
     line_ += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
     carry_ = text.substr(text.size() - std::min(text.size(), n - 1));
+}
+
+void foldLetterCase(std::string& text, std::string_view search) {
+    if (search.empty()) return;
+    for (std::size_t p = text.find(search.back(), search.size() - 1); p != std::string::npos;
+         p = text.find(search.back(), p + 1)) {
+        const std::size_t at = p + 1 - search.size();
+        if (sameIgnoringCase(std::string_view(text).substr(at, search.size()), search))
+            text.replace(at, search.size(), search);
+    }
 }
 
 }  // namespace vantrel::cli

@@ -113,7 +113,7 @@ private:
         }
         if (ec) return fail(from.string(), "cannot list it: " + ec.message()) == 0;
         std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.rel < b.rel; });
-        ModuleIndex mi = moduleIncludeLines(from, o_.module, search_, replacement_, keep_);
+        ModuleIndex mi = moduleIncludeLines(from, o_.module, search_, replacement_, keep_, h_.namesIgnoreCase);
         if (!mi.error.empty()) return fail(mi.errorPath, mi.error) == 0;
         lines_ = std::move(mi.lines);
         step("listed");
@@ -212,17 +212,28 @@ private:
             }
             return !e;
         };
-        LetterCaseScan cases(search_, label);
+        LetterCaseScan cases(search_, label, h_.namesIgnoreCase);
         StreamingReplace replace(search_, replacement_, put, kPart);
         replace.keepAfter(keep_);
         std::vector<char> part(kPart);
+        std::string folding;  // with names that ignore letter case: the text not yet folded, cut after a line
         for (std::size_t got = 1; got != 0;) {
             e = in.read(part.data(), part.size(), got);
             if (e) return Streamed::Failed;
             const std::string_view piece(part.data(), got);
             if (piece.find('\0') != std::string_view::npos) return Streamed::HoldsNul;
             cases.feed(piece);
-            if (!replace.feed(piece)) return Streamed::Failed;
+            if (!h_.namesIgnoreCase) {
+                if (!replace.feed(piece)) return Streamed::Failed;
+                continue;
+            }
+            // A name holds no line break: folded up to the last one, no spelling of it is cut.
+            folding.append(piece);
+            const std::size_t cut = got == 0 ? folding.size() : folding.rfind('\n') + 1;
+            std::string ready = folding.substr(0, cut);
+            folding.erase(0, cut);
+            foldLetterCase(ready, search_);
+            if (!replace.feed(ready)) return Streamed::Failed;
         }
         if (!replace.finish()) return Streamed::Failed;
         for (const std::string& w : cases.found) say(w);

@@ -16,6 +16,9 @@ struct MoveHost {
     std::FILE* out = stdout;
     std::FILE* err = stderr;
     bool progress = false;  // standard error is a terminal: show a progress line
+    // The file system matches names without regard to letter case (Windows): so does the move, for
+    // the module's folder and for the references to it.
+    bool namesIgnoreCase = false;
     // Called as the move passes each of its steps (by name), so that a test can stop it there.
     std::function<void(const std::string& step)> atStep;
     // Checks the references of the moved module once it is in place and prints what it found; null:
