@@ -66,7 +66,7 @@ public:
         std::error_code ec;
         fs::remove_all(removal_, ec);  // what a removal cut short left
         const bool haveModule = fs::is_directory(module_), haveTarget = fs::exists(fs::symlink_status(target_));
-        if (!haveModule && !(haveTarget && o_.removeSource)) return fail(module_.string(), "no such module folder");
+        if (!haveModule && !haveTarget) return fail(module_.string(), "no such module folder");
         if (!list(haveModule ? module_ : target_)) return 1;
         IndexLock lock;
         std::string reason;
@@ -152,7 +152,7 @@ private:
                 ok = rewriteFile(from, to);
             else
                 ok = fs::copy_file(from, to, ec) && !ec;
-            if (ok && !e.rewrite) fs::last_write_time(to, fs::last_write_time(from, ec), ec);
+            if (ok && !e.folder && !e.rewrite) fs::last_write_time(to, fs::last_write_time(from, ec), ec);
             if (!ok || ec) {
                 if (ec) fail(from.string(), "cannot copy it: " + ec.message());
                 fs::remove_all(temp_, ec);
@@ -160,7 +160,8 @@ private:
             }
             if (k == 1) step("copying");
         }
-        // Folders last: writing into a folder changes its time.
+        // Folders last: writing into a folder changes its time. Where a folder's time cannot be set (the
+        // Windows runtime sets only files'), the folder keeps the time of its copy.
         for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
             if (it->folder) fs::last_write_time(temp_ / it->rel, fs::last_write_time(module_ / it->rel, ec), ec);
         fs::last_write_time(temp_, fs::last_write_time(module_, ec), ec);
@@ -306,6 +307,9 @@ private:
             check();
             return 0;
         }
+        if (!haveModule)  // moved and removed, and the index changed since: not the move's to mend
+            return fail(module_.string(), "no such module folder (moved to " + target_.generic_string() +
+                                              ", but the index lacks its include lines)");
         if (o_.dryRun) {
             for (const std::string& l : lines_) appendLine(index, l);
             std::fputs(unifiedDiff(index_bytes_, index, index_.generic_string(), index_.generic_string()).c_str(),

@@ -79,9 +79,11 @@ TEST_F(Game, MovesAModuleWithAndWithoutItsIndex) {
         // With --remove-source the original goes, and a move after that still finds it done.
         EXPECT_EQ(cli({"move", "Arms.rte", "--devices", "--remove-source"}).rc, 0);
         EXPECT_FALSE(fs::exists(at("Arms.rte")));
-        const Outcome after = cli({"move", "Arms.rte", "--devices", "--remove-source"});
-        EXPECT_EQ(after.rc, 0) << after.err;
-        EXPECT_NE(after.out.find("already moved"), std::string::npos) << after.out;
+        for (const std::vector<std::string>& args : {kMove, {"move", "Arms.rte", "--devices", "--remove-source"}}) {
+            const Outcome after = cli(args);
+            EXPECT_EQ(after.rc, 0) << after.err;
+            EXPECT_NE(after.out.find("already moved"), std::string::npos) << after.out;
+        }
     }
 }
 

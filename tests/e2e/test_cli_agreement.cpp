@@ -1,9 +1,11 @@
 // vantrel-cli.exe and vantrel.exe agree: for each definition the bytes the command writes are the
 // bytes the window saves after Load, "Devices" or "Actors" and "GO!" in a fresh window, and the
 // line it adds to an index is the one "Device.ini" puts on the clipboard. A definition with nothing
-// to rewrite is written as it is, and one with NUL bytes is none and is left alone.
+// to rewrite is written as it is, and one with NUL bytes is none and is left alone. And the command's
+// move of a whole module on Windows, where names ignore letter case.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 #include "driver.h"
@@ -107,6 +109,51 @@ TEST_P(CliAgreement, TheCommandWritesWhatTheWindowSaves) {
         EXPECT_EQ(readBytes(index), includeLine + "\r\n");
     }
     EXPECT_EQ(readBytes(path), d.bytes) << "--out leaves FILE as it was";
+}
+
+// A module like the game's: its index, an item in a subfolder with its image and script beside it, a
+// reference in other letter case, which the file system here finds as well.
+TEST(CliMove, AModuleMovesWithItsFilesAndASecondMoveChangesNothing) {
+    TempDir work{"cli-move"};
+    const fs::path g = work.path();
+    const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff", 17);
+    fs::create_directories(g / "Arms.rte/Gun");
+    fs::create_directories(g / "Base.rte");
+    writeBytes((g / "Base.rte/Devices.ini").string(), "// Devices\nIncludeFile = Base.rte/Devices/Shells.ini\n");
+    writeBytes(
+        (g / "Arms.rte/Index.ini").string(),
+        "DataModule\n\tModuleName = Arms\n// IncludeFile = Arms.rte/Old.ini\nIncludeFile = arms.rte/Gun/Gun.ini\n");
+    writeBytes((g / "Arms.rte/Gun/Gun.ini").string(),
+               "AddDevice = HDFirearm\n\tFilePath = Arms.rte/Gun/Gun.png\n\tScriptPath = ARMS.rte/Gun/Gun.lua\n");
+    writeBytes((g / "Arms.rte/Gun/Gun.png").string(), png);
+    writeBytes((g / "Arms.rte/Gun/Gun.lua").string(), "dofile(\"Arms.rte/Gun/Lib.lua\")\n");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(30);
+    fs::last_write_time(g / "Arms.rte/Gun/Gun.png", old);
+
+    const fs::path cli = testExeDir() / "vantrel-cli.exe";
+    const std::string line = commandLine(cli, "move Arms.rte --devices --game \"" + g.string() + "\"");
+    {
+        Program run(cli, line, work.str());
+        ASSERT_EQ(run.waitExit(Millis(30000)), std::optional<DWORD>(0));
+    }
+    const fs::path t = g / "Base.rte/Devices/Arms.rte";
+    EXPECT_EQ(readBytes((t / "Gun/Gun.ini").string()),
+              "AddDevice = HDFirearm\n\tFilePath = Base.rte/Devices/Arms.rte/Gun/Gun.png\n"
+              "\tScriptPath = Base.rte/Devices/Arms.rte/Gun/Gun.lua\n");
+    EXPECT_EQ(readBytes((t / "Gun/Gun.lua").string()), "dofile(\"Base.rte/Devices/Arms.rte/Gun/Lib.lua\")\n");
+    EXPECT_EQ(readBytes((t / "Gun/Gun.png").string()), png);
+    EXPECT_EQ(fs::last_write_time(t / "Gun/Gun.png"), fs::last_write_time(g / "Arms.rte/Gun/Gun.png"));
+    const std::string index =
+        "// Devices\nIncludeFile = Base.rte/Devices/Shells.ini\n"
+        "IncludeFile = Base.rte/Devices/Arms.rte/Gun/Gun.ini\n";
+    EXPECT_EQ(readBytes((g / "Base.rte/Devices.ini").string()), index);
+    EXPECT_FALSE(fs::exists(g / "Base.rte/Devices/.Arms.rte.vantrel-move"));
+    EXPECT_FALSE(fs::exists(g / "Base.rte/Devices.ini.lock")) << "the index's lock went with the run";
+    {
+        Program again(cli, line, work.str());
+        ASSERT_EQ(again.waitExit(Millis(30000)), std::optional<DWORD>(0));
+    }
+    EXPECT_EQ(readBytes((g / "Base.rte/Devices.ini").string()), index);
 }
 
 INSTANTIATE_TEST_SUITE_P(Definitions, CliAgreement, ::testing::ValuesIn(kDefinitions),
