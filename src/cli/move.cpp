@@ -121,6 +121,13 @@ private:
     }
 
     bool readIndex() {
+        try {
+            return readIndexWhole();
+        } catch (const std::bad_alloc&) {
+            return fail(index_.string(), "not enough memory for the index") == 0;
+        }
+    }
+    bool readIndexWhole() {
         const std::string path = index_.string();
         platform::FileReadResult r = files::readWholeFile(*h_.fs, path, std::numeric_limits<std::uint64_t>::max());
         if (r.status != platform::FileReadResult::Status::Ok)
