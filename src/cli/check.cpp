@@ -3,6 +3,8 @@
 #include "cli/check.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <new>
 #include <set>
@@ -15,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uintmax_t kLargestFile = 64u << 20;  // no definition or script comes near it
+constexpr std::size_t kLargestFile = 64u << 20;  // no definition or script comes near it
 constexpr std::size_t kMostControlBytes = 8;        // beyond TAB, CR and LF: more is no text
 constexpr std::size_t kFramesListed = 3;            // missing frames listed one by one up to this
 
@@ -201,13 +203,19 @@ private:
 
     static bool read(const fs::path& p, std::string& text, std::string& why) {
         std::error_code ec;
-        const std::uintmax_t size = fs::file_size(p, ec);
+        const fs::file_status st = fs::status(p, ec);
         if (ec) return why = ec.message(), false;
-        if (size > kLargestFile) return why = "too large for a definition (" + std::to_string(size) + " bytes)", false;
+        if (!fs::is_regular_file(st)) return why = "not a regular file (a device, a pipe or a socket)", false;
+        errno = 0;
         std::ifstream in(p, std::ios::binary);
-        if (!in) return why = "cannot open it", false;
+        if (!in) return why = std::string("cannot open it") + (errno ? ": " + std::string(std::strerror(errno)) : ""), false;
+        // Read to its end, not to the size it had: a file may grow while it is read (or tell 0, as in /proc).
         try {
-            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            std::vector<char> block(1 << 16);
+            while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
+                text.append(block.data(), static_cast<std::size_t>(in.gcount()));
+                if (text.size() > kLargestFile) return why = "too large for a definition (more than 64 MiB)", false;
+            }
         } catch (const std::bad_alloc&) {
             return why = "not enough memory to read it", false;
         }

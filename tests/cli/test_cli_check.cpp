@@ -238,21 +238,25 @@ TEST_F(CheckGame, BadInputIsToldAndTheRestChecked) {
     fs::create_symlink("Loop.ini", dir_ / "M.rte/Loop.ini");    // a link to itself
     fs::create_symlink("Nothing.ini", dir_ / "M.rte/Dangling.ini");
     fs::create_symlink("ok.png", dir_ / "M.rte/link.png");
+    ASSERT_EQ(::mkfifo((dir_ / "M.rte/Pipe.ini").c_str(), 0644), 0);  // reading it would wait for a writer
+    fs::create_symlink("/dev/zero", dir_ / "M.rte/Zero.ini");         // reading it would never end
     put("M.rte/Links.ini", "FilePath = M.rte/link.png\nFilePath = M.rte/Up/M.rte/ok.png\nFilePath = M.rte/Loop.ini/x.png\n");
     const auto [s, out] = check();
     const std::string m = (dir_ / "M.rte").generic_string() + "/";
     std::istringstream lines(out);
     std::vector<std::string> got;
     for (std::string l; std::getline(lines, l);) got.push_back(l);
-    ASSERT_EQ(got.size(), 6u) << out;
+    ASSERT_EQ(got.size(), 8u) << out;
     EXPECT_EQ(got[0], m + "Bin.ini: holds NUL bytes, not a definition; not checked");
     EXPECT_EQ(got[1], m + "Controls.ini: not text (control bytes), not a definition; not checked");
     EXPECT_EQ(got[2], m + "Dangling.ini: a link to nothing; not checked");
     EXPECT_EQ(got[3], m + "Links.ini:3: FilePath = M.rte/Loop.ini/x.png: no such file");
     EXPECT_EQ(got[4].rfind(m + "Loop.ini: ", 0), 0u) << got[4];
-    EXPECT_EQ(got[5], m + "e\\x1B[31m.ini:1: FilePath = M.rte/\\x1B]0;x\\x07.png: no such file");
+    EXPECT_EQ(got[5], m + "Pipe.ini: not a regular file (a device, a pipe or a socket); not checked");
+    EXPECT_EQ(got[6], m + "Zero.ini: not a regular file (a device, a pipe or a socket); not checked");
+    EXPECT_EQ(got[7], m + "e\\x1B[31m.ini:1: FilePath = M.rte/\\x1B]0;x\\x07.png: no such file");
     EXPECT_EQ(s.references, 5u);  // Huge.ini's one, Links.ini's three, the escaped one
-    EXPECT_EQ(s.unresolved, 6u);
+    EXPECT_EQ(s.unresolved, 8u);
 }
 
 struct Outcome {
