@@ -59,6 +59,13 @@ if(VANTREL_CLI_TEST_SOURCES)
   # One ctest entry per test case, so a failure names its case.
   gtest_discover_tests(vantrel_cli_tests DISCOVERY_MODE PRE_TEST)
 endif()
+# README's examples of moving an item, run as they are written on a copy of the sample game folder.
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_Interpreter_FOUND)
+  add_test(NAME ReadmeMovingExamples
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/cli/test_readme_moving.py
+                   $<TARGET_FILE:vantrel-cli> ${CMAKE_SOURCE_DIR})
+endif()
 
 # Memory running out: a test program of its own, since it replaces the global allocator.
 file(GLOB VANTREL_MEMORY_SOURCES CONFIGURE_DEPENDS tests/memory/*.cpp)

@@ -123,6 +123,31 @@ if [ -x "$CLI" ] && [ -x "$GEN" ]; then
             log "vantrel-cli check found faults in the generated game folder"
     done
 fi
+# A move of a module of about 1,000 files and 100 MB (10 MB in smoke mode) beside cp -r of the same folder; its
+# largest file is one big definition of 30 MB at the module's top, the rest items with their images and sounds.
+MOVE_MB=100
+[ "$MODE" != smoke ] || MOVE_MB=10
+if [ -x "$CLI" ] && [ -x "$GEN" ]; then
+    log "vantrel-cli move beside cp -r on a module of about 1,000 files and $MOVE_MB MB"
+    MOVE_GAME=$FILES/move
+    "$GEN" "$MOVE_GAME" --modules 1 --files 110 --bytes $((MOVE_MB * 12 / 100))M \
+        --asset-bytes $((MOVE_MB * 58 / 100))M >/dev/null || die "vantrel_gen_game failed"
+    big=$MOVE_GAME/Pistol.rte/Arsenal.ini
+    find "$MOVE_GAME/Pistol.rte" -mindepth 2 -name '*.ini' | sort | head -n1 | xargs cat >"$big.1"
+    while [ "$(stat -c %s "$big.1")" -lt $((MOVE_MB * 300 * 1024)) ]; do
+        cat "$big.1" "$big.1" >"$big.2" && mv "$big.2" "$big.1"
+    done
+    head -c $((MOVE_MB * 300 * 1024)) "$big.1" >"$big" && rm "$big.1"
+    MOVE_LARGEST=$(stat -c %s "$big")
+    cp "$MOVE_GAME/Base.rte/Devices.ini" "$FILES/Devices.ini"
+    for _ in $(seq "$RUNS"); do
+        rm -rf "$FILES/cp" && mkdir -p "$FILES/cp"
+        timed cp.module cp -r "$MOVE_GAME/Pistol.rte" "$FILES/cp/"
+        rm -rf "$MOVE_GAME/Base.rte/Devices/Pistol.rte" && cp "$FILES/Devices.ini" "$MOVE_GAME/Base.rte/Devices.ini"
+        timed move.module "$CLI" move Pistol.rte --devices --game "$MOVE_GAME" </dev/null >/dev/null ||
+            log "vantrel-cli move failed"
+    done
+fi
 rm -rf "$FILES"
 
 # ---- the table
@@ -243,6 +268,12 @@ if [ -x "$CLI" ]; then
 fi
 if [ -x "$CLI" ] && [ -x "$GEN" ]; then
     limit "vantrel-cli check of a game folder of ${GAME_ARGS[3]} definitions (${GAME_ARGS[5]}B)" "$(yard_ms check.game)" 1000
+fi
+if [ -x "$CLI" ] && [ -x "$GEN" ]; then
+    ratio "vantrel-cli move of a module of 1,000 files and $MOVE_MB MB, its check included / cp -r of it" ms \
+        "$(yard_ms move.module)" "$(yard_ms cp.module)" 1.5 le
+    ratio "peak memory of vantrel-cli move / the module's largest file" bytes "$(yard_peak move.module)" \
+        "${MOVE_LARGEST:-}" 2.5 le
 fi
 ratio "native: \"GO!\" on the headless backend, in-memory files, no dialog / GNU sed" ms "$(best_ms GoPress)" \
     "$(best_ms Sed)" 0.8 le

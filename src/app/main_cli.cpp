@@ -1,6 +1,7 @@
 // The entry point of vantrel-cli: the convert command run on the window's own schema, one fresh
 // window per FILE on a scripted backend, with the files of this machine.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -126,7 +127,8 @@ bool dialogPathOf(const std::string& file, std::string& dialog, std::string& rea
     return true;
 }
 #else
-// The full path as the open dialog would return it on Windows: the folders separated by "\".
+// The full path as the open dialog would return it on Windows: the folders separated by "\", on
+// the drive Z: that Wine gives the root folder (the window takes a folder from behind a drive).
 bool dialogPathOf(const std::string& file, std::string& dialog, std::string& reason) {
     std::error_code ec;
     const std::filesystem::path full = std::filesystem::absolute(file, ec).lexically_normal();
@@ -140,7 +142,7 @@ bool dialogPathOf(const std::string& file, std::string& dialog, std::string& rea
         reason = "the window cannot take a folder or file name that holds \"\\\" (or a file name with \":\")";
         return false;
     }
-    dialog = full.string();
+    dialog = "Z:" + full.string();
     for (char& c : dialog)
         if (c == '/') c = '\\';
     return true;
@@ -168,5 +170,13 @@ int main(int argc, char** argv) {
     host.dialogPath = dialogPathOf;
     host.pathSeparator = separators;
     host.progress = terminal;
+#ifdef _WIN32
+    host.namesIgnoreCase = true;  // as the file system takes them
+#endif
+    // A test of the move kills it at the step this names, as a power cut or a kill would stop it there.
+    if (const char* at = std::getenv("VANTREL_MOVE_KILL_AT"))
+        host.atStep = [stop = std::string(at)](const std::string& step) {
+            if (step == stop) std::abort();
+        };
     return cli::runCommandLine("vantrel-cli", std::vector<std::string>(argv + 1, argv + argc), host);
 }

@@ -3,13 +3,18 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <new>
+#include <optional>
 #include <set>
 #include <vector>
 
 #include "cli/check.h"
+#include "cli/file_checks.h"
 #include "cli/index_rule.h"
+#include "cli/move.h"
+#include "cli/progress.h"
 #include "cli/unified_diff.h"
 #include "workflow/file_policy.h"
 
@@ -17,36 +22,12 @@ namespace vantrel::cli {
 
 namespace {
 
-// One line on standard error that says which FILE is being converted, rewritten in place.
-class Progress {
-public:
-    Progress(std::FILE* err, bool shown) : err_(err), shown_(shown) {}
-    void show(std::size_t k, std::size_t n, const std::string& file) {
-        if (!shown_) return;
-        // Appended piece by piece: GCC 12 misreads "[" + s as an overlapping copy.
-        std::string line = "[";
-        line += std::to_string(k);
-        line += '/';
-        line += std::to_string(n);
-        line += "] ";
-        line += file;
-        if (line.size() > kWidth) line = line.substr(0, kWidth - 3) + "...";
-        clear();
-        std::fputs(line.c_str(), err_);
-        std::fflush(err_);
-        width_ = line.size();
-    }
-    void clear() {
-        if (width_ == 0) return;
-        std::fprintf(err_, "\r%*s\r", static_cast<int>(width_), "");
-        width_ = 0;
-    }
-
-private:
-    static constexpr std::size_t kWidth = 79;
-    std::FILE* err_;
-    bool shown_;
-    std::size_t width_ = 0;
+// A FILE that passed the checks, waiting for its write.
+struct Checked {
+    std::string file;
+    std::unique_ptr<Window> window;  // loaded and pressed; null when it was let go
+    std::string line, search, target, name;
+    bool nothingToRewrite = false;
 };
 
 class Command {
@@ -60,25 +41,30 @@ public:
           reports_(options.dryRun || options.output == Output::StandardOutput ? host.err : host.out),
           progress_(host.err, host.progress && options.files.size() > 1) {}
 
+    // The index is locked, read and checked and every FILE read and checked before the first write.
     int run() {
         std::string index;
-        if (o_.index) {
-            platform::FileReadResult r = read(*o_.index);
-            if (r.status != platform::FileReadResult::Status::Ok) {
-                fail(*o_.index, "cannot read the index: " + readReason(r, *o_.index));
-                return 1;
-            }
-            index = std::string(r.bytes.view());
-        }
-        std::vector<std::string> lines;
+        IndexLock lock;
+        if (o_.index && !readIndex(lock, index)) return 1;
+        std::vector<Checked> checked;
         for (std::size_t k = 0; k < o_.files.size(); ++k) {
-            progress_.show(k + 1, o_.files.size(), o_.files[k]);
-            std::string line;
-            if (!convertOrSayWhy(o_.files[k], line)) continue;
+            progress_.show(k + 1, o_.files.size(), escaped(o_.files[k]));
+            Checked c;
+            c.file = o_.files[k];
+            // One window at a time: the window's named values are shared by all windows of a process.
+            if (!checked.empty()) checked.back().window.reset();
+            if (guarded(c.file, [&] { return check(c); })) checked.push_back(std::move(c));
+        }
+        // The one FILE of a run is written from the window it was checked in; others load again.
+        if (checked.size() > 1) checked.back().window.reset();
+        std::vector<std::string> lines;
+        for (std::size_t k = 0; k < checked.size(); ++k) {
+            progress_.show(k + 1, checked.size(), escaped(checked[k].file));
+            if (!guarded(checked[k].file, [&] { return write(checked[k]); })) continue;
             if (o_.index)
-                lines.push_back(std::move(line));
+                lines.push_back(std::move(checked[k].line));
             else
-                report(line);
+                report(checked[k].line);
         }
         progress_.clear();
         if (o_.index) updateIndex(index, lines);
@@ -88,7 +74,7 @@ public:
 private:
     void fail(const std::string& what, const std::string& reason) {
         progress_.clear();
-        std::fprintf(h_.err, "%s: %s: %s\n", program_.c_str(), what.c_str(), reason.c_str());
+        std::fprintf(h_.err, "%s: %s: %s\n", program_.c_str(), escaped(what).c_str(), reason.c_str());
         failed_ = true;
     }
     void report(const std::string& line) {
@@ -119,51 +105,150 @@ private:
 
     std::string outputPath(const std::string& file, const std::string& name) const {
         if (o_.output == Output::InPlace) return file;
-        std::string dir = o_.outDir;
-        const char last = dir.back();
-        if (last != '/' && h_.pathSeparator.find(last) == std::string::npos) dir += h_.pathSeparator.substr(0, 1);
-        return dir + name;
+        return joinPath(o_.outDir, name, h_.pathSeparator);
     }
 
-    // A FILE that memory does not suffice for fails alone; what was written for it is removed.
-    bool convertOrSayWhy(const std::string& file, std::string& line) {
+    // Runs one step for `what`; memory running out in it fails that file alone (what was written for
+    // it is removed by the save).
+    template <class Step>
+    bool guarded(const std::string& what, Step step) {
         noMemory_ = false;
         try {
-            if (convert(file, line)) return true;
+            if (step()) return true;
         } catch (const std::bad_alloc&) {
             noMemory_ = true;
         }
-        if (noMemory_) fail(file, "not enough memory");
+        if (noMemory_) fail(what, "not enough memory");
         return false;
     }
 
-    // One FILE on a fresh window: Load, the category button, the include line, then "GO!" with
-    // its save. True when it all succeeded; `line` is the include line.
-    bool convert(const std::string& file, std::string& line) {
+    // The index, locked for the whole run, read whole and checked to be a definition that can be
+    // written.
+    bool readIndex(IndexLock& lock, std::string& index) {
+        const std::string& path = *o_.index;
+        return guarded(path, [&] {
+            std::string reason;
+            if (!o_.dryRun && !files::namesDevice(path) && identityOf(path) && !lock.acquire(path, reason)) {
+                fail(path, reason);
+                return false;
+            }
+            platform::FileReadResult r = read(path);
+            if (r.status != platform::FileReadResult::Status::Ok) {
+                fail(path, "cannot read the index: " + readReason(r, path));
+                return false;
+            }
+            DefinitionScan scan({}, {});
+            scan.feed(r.bytes.view());
+            const std::string why = notADefinition(scan.nuls, scan.controls);
+            if (!why.empty()) {
+                fail(path, why);
+                return false;
+            }
+            if (!o_.dryRun && h_.fs->facts(path).readOnly) {
+                fail(path, "cannot save the index: " + h_.fs->reasonFor(platform::FileErrorKind::AccessDenied));
+                return false;
+            }
+            index = std::string(r.bytes.view());
+            return true;
+        });
+    }
+
+    // One FILE on a fresh window: Load, the category button, "Device.ini"; then FILE's own bytes
+    // read and checked. True when it is a definition that can be written.
+    bool check(Checked& c) {
+        const std::string& file = c.file;
         std::string dialog, reason;
+        if (!o_.source && liesInTheRoot(file)) {
+            fail(file, "it lies directly in the root folder: there is no folder to take as the source");
+            return false;
+        }
         if (!h_.dialogPath(file, dialog, reason)) {
             fail(file, reason);
             return false;
         }
-        std::unique_ptr<Window> w = h_.newWindow();
-        const platform::FileReadResult loaded = w->load(file, dialog);
+        const std::optional<FileIdentity> id = identityOf(file);
+        if (id && !id->folder && !id->regular && !files::namesDevice(file)) {
+            fail(file, "cannot read: it is not a regular file");
+            return false;
+        }
+        c.window = h_.newWindow();
+        const platform::FileReadResult loaded = c.window->load(file, dialog);
         if (loaded.status != platform::FileReadResult::Status::Ok) {
             fail(file, "cannot read: " + readReason(loaded, file));
             return false;
         }
-        if (o_.source) w->typeSourceFolder(*o_.source);
-        w->press(o_.category);
-        line = w->pressIncludeLine();
-        const std::string search = w->sourceFolder(), target = w->targetFolder();
+        if (o_.source) c.window->typeSourceFolder(*o_.source);
+        c.window->press(o_.category);
+        c.line = c.window->pressIncludeLine();
+        c.search = c.window->sourceFolder();
+        c.target = c.window->targetFolder();
+        c.name = c.window->fileName();
+        DefinitionScan scan(c.search, keptPrefix(c.search, c.target));
+        if (!scanFile(file, scan, id ? id->size : 0)) return false;
+        const std::string why = notADefinition(scan.nuls, scan.controls);
+        if (!why.empty()) {
+            fail(file, why);
+            return false;
+        }
+        c.nothingToRewrite = scan.toRewrite == 0;
+        return true;
+    }
 
+    // FILE's bytes as they are on the disk (the editor's load cuts lines at a NUL), read in parts.
+    bool scanFile(const std::string& file, DefinitionScan& scan, std::uint64_t size) {
+        platform::FileError e;
+        std::unique_ptr<platform::OpenFile> f = h_.fs->open(file, platform::FileAccess::Read, platform::FileShare::Read,
+                                                            platform::FileCreation::OpenExisting, e);
+        std::vector<char> part(std::size_t{1} << 20);
+        std::size_t got = 1;
+        while (f && !e && got != 0) {
+            e = f->read(part.data(), part.size(), got);
+            if (!e) scan.feed(std::string_view(part.data(), got));
+        }
+        if (!f || e) {
+            fail(file, "cannot read: " + e.reason);
+            return false;
+        }
+        if (scan.bytes != size) {
+            // A file of /proc says it is empty and is not; one being written changes under us.
+            fail(file, "cannot read: it reads " + std::to_string(scan.bytes) + " bytes where its size says " +
+                           std::to_string(size) + ": it is not a file at rest on a disk");
+            return false;
+        }
+        return true;
+    }
+
+    // "GO!" and its save for one checked FILE; a FILE with nothing to rewrite keeps its bytes.
+    bool write(Checked& c) {
+        const std::string& file = c.file;
+        if (!c.window) {
+            std::string dialog, reason;
+            c.window = h_.newWindow();
+            if (!h_.dialogPath(file, dialog, reason) ||
+                c.window->load(file, dialog).status != platform::FileReadResult::Status::Ok) {
+                fail(file, "cannot read it again: it changed while the others were read");
+                return false;
+            }
+            if (o_.source) c.window->typeSourceFolder(*o_.source);
+            c.window->press(o_.category);
+        }
+        Window& w = *c.window;
+        const std::string keep = keptPrefix(c.search, c.target);
         // What "GO!" saves for one definition in a fresh window: the list's text form of its one
-        // entry, the editor's text with the source folder replaced, followed by CR LF.
-        // Memory running out half-way gives the save up, which then removes its new file.
+        // entry, the editor's text with the source folder replaced, followed by CR LF. In a text
+        // already rewritten in part, the source folder that ends the target folder stays; a text
+        // with nothing left to rewrite stays as it is. Memory running out half-way gives the save
+        // up, which then removes its new file.
         auto produce = [&](const PieceWriter& put) {
             try {
-                StreamingReplace replace(search, target, put);
                 bool ok = true;
-                w->forEachTextPiece([&](std::string_view piece) {
+                if (c.nothingToRewrite) {
+                    w.forEachTextPiece([&](std::string_view piece) { ok = ok && put(piece); });
+                    return ok;
+                }
+                StreamingReplace replace(c.search, c.target, put);
+                replace.keepAfter(keep);
+                w.forEachTextPiece([&](std::string_view piece) {
                     if (ok) ok = replace.feed(piece);
                 });
                 return ok && replace.finish() && put("\r\n");
@@ -172,10 +257,18 @@ private:
                 return false;
             }
         };
+        const bool done = writeResult(c, produce);
+        c.window.reset();
+        if (done && c.nothingToRewrite) report(escaped(file) + ": nothing to rewrite");
+        return done;
+    }
 
+    template <class Produce>
+    bool writeResult(const Checked& c, Produce& produce) {
+        const std::string& file = c.file;
         std::string path;
         if (o_.output != Output::StandardOutput) {
-            path = outputPath(file, w->fileName());
+            path = outputPath(file, c.name);
             if (!written_.insert(path).second) {
                 fail(file, "its output " + path + " is written by an earlier FILE");
                 return false;
@@ -191,6 +284,7 @@ private:
             }
             return true;
         }
+        if (c.nothingToRewrite && o_.output == Output::InPlace) return true;
         const platform::FileWriteResult saved = files::saveFile(*h_.fs, path, produce);
         if (noMemory_) return false;
         if (!saved.ok) {
@@ -224,8 +318,7 @@ private:
         if (o_.dryRun) {
             writeOut(unifiedDiff(before, index, *o_.index, *o_.index));
         } else if (index != before) {
-            const platform::FileWriteResult saved =
-                files::saveFile(*h_.fs, *o_.index, index);
+            const platform::FileWriteResult saved = files::saveFile(*h_.fs, *o_.index, index);
             if (!saved.ok) {
                 fail(*o_.index, "cannot save the index: " + saveReason(saved));
                 for (const std::string& l : lines) report(l + " (not added)");
@@ -245,6 +338,38 @@ private:
     bool failed_ = false, noMemory_ = false;
 };
 
+// Names that would write one file twice, or over the index, or put lines of their own into the
+// index: what is wrong, for a usage error; empty when there is nothing. Names are compared by what
+// they point to, so that other spellings and links are found.
+std::string refusedNames(const Options& o, const std::string& separators) {
+    std::vector<std::string> names = o.files;
+    if (o.index) names.push_back(*o.index);
+    if (o.source) names.push_back(*o.source);
+    if (o.output == Output::Directory) names.push_back(o.outDir);
+    for (const std::string& n : names)
+        if (holdsControlCharacters(n))
+            return "the name \"" + escaped(n) + "\" holds a control character (a line break, an escape): refused";
+    std::vector<std::optional<FileIdentity>> ids;
+    for (const std::string& f : o.files) ids.push_back(identityOf(f));
+    for (std::size_t a = 0; a < ids.size(); ++a)
+        for (std::size_t b = a + 1; b < ids.size(); ++b)
+            if (ids[a] && ids[b] && *ids[a] == *ids[b])
+                return "FILEs " + o.files[a] + " and " + o.files[b] + " are one file";
+    const std::optional<FileIdentity> index = o.index ? identityOf(*o.index) : std::nullopt;
+    if (!index || o.output == Output::StandardOutput) return {};
+    for (std::size_t k = 0; k < o.files.size(); ++k) {
+        const std::string out =
+            o.output == Output::InPlace
+                ? o.files[k]
+                : joinPath(o.outDir, std::filesystem::path(o.files[k]).filename().string(), separators);
+        const std::optional<FileIdentity> id = identityOf(out);
+        if (id && *id == *index)
+            return "--index " + *o.index + " is also the output of FILE " + o.files[k] +
+                   ": one would overwrite the other";
+    }
+    return {};
+}
+
 }  // namespace
 
 int runCommandLine(const std::string& program, const std::vector<std::string>& args, Host& host) {
@@ -261,7 +386,34 @@ int runCommandLine(const std::string& program, const std::vector<std::string>& a
         case ParseResult::Kind::Run:
             break;
     }
-    return Command(program, p.options, host).run();
+    if (p.command == ParseResult::Command::Move) {
+        MoveHost m;
+        m.fs = host.fs;
+        m.out = host.out;
+        m.err = host.err;
+        m.progress = host.progress;
+        m.atStep = host.atStep;
+        m.namesIgnoreCase = host.namesIgnoreCase;
+        // The moved module's references, looked up in the game folder it is now part of.
+        m.checkMoved = [](const std::string& game, const std::string& moved, std::FILE* out) {
+            const CheckSummary c = checkReferences(game, {moved}, out);
+            std::fprintf(
+                out, "checked %s: %zu references, %s\n", escaped(moved).c_str(), c.references,
+                c.unresolved == 0 ? "all resolve" : (std::to_string(c.unresolved) + " do not resolve").c_str());
+        };
+        return runMove(program, p.move, m);
+    }
+    const std::string refused = refusedNames(p.options, host.pathSeparator);
+    if (!refused.empty()) {
+        std::fprintf(host.err, "%s: %s\n%s", program.c_str(), refused.c_str(), usageText(program).c_str());
+        return 2;
+    }
+    try {
+        return Command(program, p.options, host).run();
+    } catch (const std::bad_alloc&) {
+        std::fprintf(host.err, "%s: not enough memory\n", program.c_str());
+        return 1;
+    }
 }
 
 }  // namespace vantrel::cli

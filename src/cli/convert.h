@@ -24,11 +24,11 @@ public:
     virtual platform::FileReadResult load(const std::string& file, const std::string& dialogPath) = 0;
     // The user replaces the text of the lower box.
     virtual void typeSourceFolder(const std::string& text) = 0;
-    virtual void press(Category category) = 0;  // "Devices" or "Actors"
-    virtual std::string sourceFolder() = 0;     // the lower box
-    virtual std::string targetFolder() = 0;     // the upper box
-    virtual std::string fileName() = 0;         // the named variable "namen"
-    virtual std::string pressIncludeLine() = 0; // "Device.ini": what it put on the clipboard
+    virtual void press(Category category) = 0;   // "Devices" or "Actors"
+    virtual std::string sourceFolder() = 0;      // the lower box
+    virtual std::string targetFolder() = 0;      // the upper box
+    virtual std::string fileName() = 0;          // the named variable "namen"
+    virtual std::string pressIncludeLine() = 0;  // "Device.ini": what it put on the clipboard
     // The editor's text as "GO!" reads it, in consecutive pieces.
     virtual void forEachTextPiece(const std::function<void(std::string_view)>& f) = 0;
 };
@@ -44,7 +44,10 @@ struct Host {
     std::string pathSeparator = "/";
     std::FILE* out = stdout;
     std::FILE* err = stderr;
-    bool progress = false;  // standard error is a terminal: show a progress line for many files
+    bool progress = false;         // standard error is a terminal: show a progress line for many files
+    bool namesIgnoreCase = false;  // the file system matches names without regard to letter case
+    // For move: called at each of its steps (a test stops it there).
+    std::function<void(const std::string& step)> atStep;
 };
 
 // The whole command line (argv without the program name): the exit code is 0 when every FILE

@@ -12,6 +12,68 @@ ParseResult usageError(std::string what) {
     return r;
 }
 
+constexpr const char* kBothCategories = "--devices and --actors exclude each other";
+
+// "--devices" or "--actors" into `category`; false when the other one came before.
+bool takeCategory(const std::string& a, bool& given, Category& category) {
+    const Category c = a == "--devices" ? Category::Devices : Category::Actors;
+    if (given && c != category) return false;
+    given = true;
+    category = c;
+    return true;
+}
+
+// A module folder's own name: no folder of its own, no control characters, ending in .rte.
+bool moduleName(const std::string& m) {
+    if (m.size() <= 4 || m.find_first_of("/\\:") != std::string::npos || m == "Base.rte") return false;
+    for (const char c : m)
+        if (static_cast<unsigned char>(c) < 32 || c == 127) return false;
+    std::string ext = m.substr(m.size() - 4);
+    for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return ext == ".rte";
+}
+
+ParseResult parseMove(const std::vector<std::string>& args) {
+    ParseResult r;
+    r.kind = ParseResult::Kind::Run;
+    r.command = ParseResult::Command::Move;
+    MoveOptions& o = r.move;
+    bool category = false, optionsEnd = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto next = [&](std::string& v) {
+            if (i + 1 >= args.size() || args[i + 1].empty()) return false;
+            v = args[++i];
+            return true;
+        };
+        if (optionsEnd || a.empty() || a[0] != '-') {
+            if (!o.module.empty()) return usageError("one MODULE.rte at a time");
+            o.module = a;
+        } else if (a == "--") {
+            optionsEnd = true;
+        } else if (a == "--devices" || a == "--actors") {
+            if (!takeCategory(a, category, o.category)) return usageError(kBothCategories);
+        } else if (a == "--game") {
+            if (!next(o.game)) return usageError("--game needs the game folder");
+        } else if (a == "--index") {
+            std::string v;
+            if (!next(v)) return usageError("--index needs a file");
+            o.index = v;
+        } else if (a == "--remove-source") {
+            o.removeSource = true;
+        } else if (a == "--dry-run") {
+            o.dryRun = true;
+        } else {
+            return usageError("unknown option \"" + a + "\"");
+        }
+    }
+    if (!category) return usageError("say --devices or --actors");
+    if (o.module.empty()) return usageError("no MODULE.rte given");
+    if (!moduleName(o.module))
+        return usageError("MODULE is the name of a module folder in the game folder, such as Pistol.rte");
+    return r;
+}
+
 }  // namespace
 
 ParseResult parseArguments(const std::vector<std::string>& args) {
@@ -33,12 +95,15 @@ ParseResult parseArguments(const std::vector<std::string>& args) {
     auto named = [](const std::string& arg, const std::string& name) {
         return arg == name || arg.rfind(name + "=", 0) == 0;
     };
-    for (const std::string& a : args)
+    for (const std::string& a : args) {
+        if (a == "--") break;  // after it every argument is a FILE
         if (a == "--help" || a == "-h") {
             r.kind = ParseResult::Kind::Help;
             return r;
         }
+    }
     if (args.empty()) return usageError("no command given");
+    if (args[0] == "move") return parseMove(args);
     if (args[0] != "convert") return usageError("unknown command \"" + args[0] + "\"");
     for (i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -49,10 +114,7 @@ ParseResult parseArguments(const std::vector<std::string>& args) {
         if (a == "--") {
             optionsEnd = true;
         } else if (a == "--devices" || a == "--actors") {
-            const Category c = a == "--devices" ? Category::Devices : Category::Actors;
-            if (category && c != o.category) return usageError("--devices and --actors exclude each other");
-            category = true;
-            o.category = c;
+            if (!takeCategory(a, category, o.category)) return usageError(kBothCategories);
         } else if (named(a, "--source")) {
             if (!value(a, "--source", o.source)) return usageError("--source needs a folder, such as Pistol.rte/");
         } else if (named(a, "--out")) {
@@ -83,13 +145,22 @@ std::string usageText(const std::string& program) {
     return "usage: " + program +
            " convert (--devices | --actors) [--source FOLDER/] [--out DIR | --in-place]\n"
            "       [--index INDEX] [--dry-run] FILE...\n"
-           "Try '" + program + " --help' for more.\n";
+           "       " +
+           program +
+           " move MODULE.rte (--devices | --actors) [--game DIR] [--index INDEX]\n"
+           "       [--remove-source] [--dry-run]\n"
+           "Try '" +
+           program + " --help' for more.\n";
 }
 
 std::string helpText(const std::string& program) {
     return "usage: " + program +
            " convert (--devices | --actors) [--source FOLDER/] [--out DIR | --in-place]\n"
            "       [--index INDEX] [--dry-run] FILE...\n"
+           "       " +
+           program +
+           " move MODULE.rte (--devices | --actors) [--game DIR] [--index INDEX]\n"
+           "       [--remove-source] [--dry-run]\n"
            "\n"
            "Moves item definitions into the main module as the window does with Load, \"Devices\" or\n"
            "\"Actors\" and \"GO!\": every occurrence of the source folder (the folder that holds FILE,\n"
@@ -104,14 +175,24 @@ std::string helpText(const std::string& program) {
            "                       (with neither, the result of the one FILE goes to standard output)\n"
            "  --index INDEX        append each include line to the module index INDEX unless it is there\n"
            "  --dry-run            write nothing; print a unified diff of each file and of the index\n"
+           "  --                   every argument after it is a FILE\n"
            "  --help               this text\n"
            "\n"
            "Exit status: 0 when every FILE was converted, 1 when any failed, 2 for a usage error.\n"
            "\n"
-           "Example, in the game folder, moving the item Pistol.rte into Base.rte/Devices/:\n"
-           "  mkdir -p Base.rte/Devices && mv Pistol.rte Base.rte/Devices/\n"
-           "  " + program + " convert --devices --in-place --index Base.rte/Devices.ini \\\n"
-           "      Base.rte/Devices/Pistol.rte/Pistol.ini\n"
+           "move copies the module folder DIR/MODULE.rte with all its files into DIR/Base.rte/Devices/\n"
+           "(or Actors/), rewrites its .ini and .lua files for the new place, appends its include lines\n"
+           "(those of its Index.ini) to the index (Base.rte/Devices.ini or Actors.ini, or INDEX) and checks\n"
+           "the references of the moved module; all of it or nothing. A second move finds it done.\n"
+           "  --game DIR           the game folder (default: the current folder)\n"
+           "  --remove-source      remove DIR/MODULE.rte once everything else succeeded\n"
+           "  --dry-run            write nothing; print the plan and the diffs (patch -p0 applies them)\n"
+           "\n"
+           "Example, in the game folder, after copying the item Pistol.rte into Base.rte/Devices/:\n"
+           "  " +
+           program +
+           " convert --devices --in-place --source Pistol.rte/ \\\n"
+           "      --index Base.rte/Devices.ini Base.rte/Devices/Pistol.rte/Pistol.ini\n"
            "  IncludeFile = Base.rte/Devices/Pistol.rte/Pistol.ini (added)\n";
 }
 

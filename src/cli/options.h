@@ -16,15 +16,26 @@ struct Options {
     Category category = Category::Devices;
     std::optional<std::string> source;  // typed into the lower box in place of the loaded folder
     Output output = Output::StandardOutput;
-    std::string outDir;                 // with Output::Directory
-    std::optional<std::string> index;   // the module index that receives the include lines
+    std::string outDir;                // with Output::Directory
+    std::optional<std::string> index;  // the module index that receives the include lines
     bool dryRun = false;
     std::vector<std::string> files;
 };
 
+// move MODULE.rte (--devices | --actors) [--game DIR] [--index INDEX] [--remove-source] [--dry-run]
+struct MoveOptions {
+    std::string module;  // the module folder's name, in the game folder
+    Category category = Category::Devices;
+    std::string game;  // the game folder; empty: the current folder
+    std::optional<std::string> index;
+    bool removeSource = false, dryRun = false;
+};
+
 struct ParseResult {
     enum class Kind { Run, Help, UsageError } kind = Kind::UsageError;
+    enum class Command { Convert, Move } command = Command::Convert;
     Options options;
+    MoveOptions move;   // with Command::Move
     std::string error;  // with UsageError: what was wrong, one line
 };
 

@@ -41,11 +41,19 @@ std::size_t StreamingReplace::flush(std::string_view v, bool last) {
 }
 
 void StreamingReplace::replaceWindow(std::string_view w) {
+    std::string before = before_;
+    if (!keep_.empty()) {
+        // The windows come in order: what the next one is preceded by is the end of this one.
+        before_ += w.substr(w.size() - std::min(w.size(), keep_.size()));
+        before_.erase(0, before_.size() - std::min(before_.size(), keep_.size()));
+    }
     if (inFlight_.empty() && w.size() < threadFrom_) {
-        ok_ = out_(replaceAll(w, search_, replacement_));
+        ok_ = out_(replaceKeepingTail(before, w, search_, replacement_, keep_));
         return;
     }
-    inFlight_.push_back(std::async(std::launch::async, [this, w] { return replaceAll(w, search_, replacement_); }));
+    inFlight_.push_back(std::async(std::launch::async, [this, w, before = std::move(before)] {
+        return replaceKeepingTail(before, w, search_, replacement_, keep_);
+    }));
     while (inFlight_.size() > depth_) writeFirst();
 }
 
@@ -91,6 +99,62 @@ bool StreamingReplace::finish() {
     drain();
     pending_.clear();
     return ok_;
+}
+
+}  // namespace vantrel::cli
+
+namespace vantrel::cli {
+
+namespace {
+
+// True when the occurrence at q of `text` comes right after `keep`, `before` preceding the text.
+bool afterKeep(std::string_view before, std::string_view text, std::size_t q, std::string_view keep) {
+    if (keep.empty()) return false;
+    if (q >= keep.size()) return text.compare(q - keep.size(), keep.size(), keep) == 0;
+    const std::size_t fromBefore = keep.size() - q;
+    return before.size() >= fromBefore && before.substr(before.size() - fromBefore) == keep.substr(0, fromBefore) &&
+           text.substr(0, q) == keep.substr(fromBefore);
+}
+
+}  // namespace
+
+std::string replaceKeepingTail(std::string_view before, std::string_view text, std::string_view search,
+                               std::string_view replacement, std::string_view keep) {
+    if (keep.empty() || search.empty()) return replaceAll(text, search, replacement);
+    std::string out;
+    out.reserve(text.size());
+    std::size_t p = 0, q;
+    while ((q = text.find(search, p)) != std::string_view::npos) {
+        out.append(text.substr(p, q - p));
+        out.append(afterKeep(before, text, q, keep) ? search : replacement);
+        p = q + search.size();
+    }
+    out.append(text.substr(p));
+    return out;
+}
+
+void DefinitionScan::feed(std::string_view piece) {
+    bytes += piece.size();
+    for (const char c : piece) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u == 0)
+            ++nuls;
+        else if ((u < 32 && u != '\t' && u != '\n' && u != '\r') || u == 127)
+            ++controls;
+    }
+    if (search_.empty()) return;
+    const std::string buffer = carry_ + std::string(piece);
+    std::size_t p = next_ > carryAt_ ? static_cast<std::size_t>(next_ - carryAt_) : 0, q;
+    while ((q = buffer.find(search_, p)) != std::string::npos) {
+        ++(afterKeep({}, buffer, q, keep_) ? kept : toRewrite);
+        p = q + search_.size();
+    }
+    // Every start up to the last search_.size() - 1 bytes has been looked at.
+    const std::size_t seen = buffer.size() + 1 > search_.size() ? buffer.size() + 1 - search_.size() : 0;
+    next_ = carryAt_ + std::max(p, seen);
+    const std::size_t hold = std::min(buffer.size(), search_.size() - 1 + keep_.size());
+    carry_ = buffer.substr(buffer.size() - hold);
+    carryAt_ += buffer.size() - hold;
 }
 
 }  // namespace vantrel::cli

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <future>
@@ -23,7 +24,7 @@ using PieceWriter = std::function<bool(std::string_view piece)>;
 class StreamingReplace {
 public:
     static constexpr std::size_t kWindow = std::size_t{4} << 20;
-    static constexpr std::size_t kMaxDepth = 4;                     // windows being replaced at once
+    static constexpr std::size_t kMaxDepth = 4;                        // windows being replaced at once
     static constexpr std::size_t kThreadFrom = std::size_t{64} << 10;  // a smaller window is replaced in line
 
     StreamingReplace(std::string search, std::string replacement, PieceWriter out, std::size_t window = kWindow,
@@ -37,6 +38,10 @@ public:
     ~StreamingReplace() { drain(); }
     StreamingReplace(const StreamingReplace&) = delete;
     StreamingReplace& operator=(const StreamingReplace&) = delete;
+
+    // An occurrence right after `prefix` in the text is kept as it is: in a text already (partly)
+    // rewritten, the source folder that is the tail of the target folder stays. Before the first feed.
+    void keepAfter(std::string prefix) { keep_ = std::move(prefix); }
 
     // False once a write has failed; later calls then do nothing.
     bool feed(std::string_view piece);
@@ -61,7 +66,32 @@ private:
     std::size_t window_, threadFrom_, depth_;
     std::deque<std::future<std::string>> inFlight_;
     std::string pending_;  // text fed but not yet cut off, less than a few windows
+    std::string keep_;     // see keepAfter
+    std::string before_;   // the last keep_.size() bytes of the text before the next window
     bool ok_ = true;
+};
+
+// replaceAll of `text`, except that an occurrence right after `keep` stays as it is; `before` holds
+// the bytes of the whole text right before `text` (up to keep.size() of them). With an empty keep,
+// exactly replaceAll.
+std::string replaceKeepingTail(std::string_view before, std::string_view text, std::string_view search,
+                               std::string_view replacement, std::string_view keep);
+
+// What a text that comes in pieces holds, in one pass: how many NUL bytes and other control bytes
+// (all below 32 but TAB, LF and CR, and DEL), and how many occurrences of the search text the
+// rewrite with keepAfter(keep) would replace and keep.
+class DefinitionScan {
+public:
+    DefinitionScan(std::string search, std::string keep) : search_(std::move(search)), keep_(std::move(keep)) {}
+    void feed(std::string_view piece);
+
+    std::uint64_t bytes = 0, nuls = 0, controls = 0, toRewrite = 0, kept = 0;
+
+private:
+    std::string search_, keep_;
+    std::string carry_;          // the last bytes fed that an occurrence or its prefix may still need
+    std::uint64_t carryAt_ = 0;  // where carry_ starts in the text
+    std::uint64_t next_ = 0;     // the first position not yet looked at as an occurrence's start
 };
 
 }  // namespace vantrel::cli

@@ -15,12 +15,13 @@ using namespace vantrel;
 
 namespace {
 
-// A window whose text runs out of memory half-way when asked to; it has loaded whatever it is given.
+// A window whose text runs out of memory half-way when it holds a.ini; it has loaded whatever it is
+// given.
 class Window : public cli::Window {
 public:
-    explicit Window(bool runsOut) : runsOut_(runsOut) {}
     platform::FileReadResult load(const std::string& file, const std::string&) override {
         name_ = fs::path(file).filename().string();
+        runsOut_ = name_ == "a.ini";
         platform::FileReadResult r;
         r.status = platform::FileReadResult::Status::Ok;
         return r;
@@ -37,7 +38,7 @@ public:
     }
 
 private:
-    bool runsOut_;
+    bool runsOut_ = false;
     std::string name_;
 };
 
@@ -53,13 +54,19 @@ TEST(OutOfMemory, TheFileFailsAloneAndItsOutputStaysAsItWas) {
     fs::remove_all(dir);
     fs::create_directories(dir / "out");
     std::ofstream(dir / "out" / "a.ini") << "old";
+    // The FILEs are read from the disk as well, in the folder the command runs in.
+    for (const char* f : {"x/a.ini", "y/b.ini"}) {
+        fs::create_directories((dir / f).parent_path());
+        std::ofstream(dir / f, std::ios::binary) << "A.rte/x\r\n";
+    }
+    const fs::path was = fs::current_path();
+    fs::current_path(dir);
     platform::posix::PosixFileSystem files;
-    int windows = 0;
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
     cli::Host host;
     host.fs = &files;
-    host.newWindow = [&windows] { return std::make_unique<Window>(windows++ == 0); };
+    host.newWindow = [] { return std::make_unique<Window>(); };
     host.dialogPath = [](const std::string& f, std::string& d, std::string&) { return d = f, true; };
     host.out = out;
     host.err = err;
@@ -75,6 +82,7 @@ TEST(OutOfMemory, TheFileFailsAloneAndItsOutputStaysAsItWas) {
     EXPECT_STREQ(line, "vantrel-cli: x/a.ini: not enough memory\n");
     std::fclose(out);
     std::fclose(err);
+    fs::current_path(was);
     fs::remove_all(dir);
 }
 

@@ -1,88 +1,12 @@
 // The built vantrel-cli run on real files in a scratch game folder: source and target folders,
 // each output mode, the index rule, dry runs, failing files among good ones and usage errors.
-#include <fcntl.h>
-#include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
-
-namespace fs = std::filesystem;
+#include "cli_game.h"
 
 namespace {
 
-struct Outcome {
-    int rc = -1;
-    std::string out, err;
-};
-
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeAll(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
-// A game folder of its own per test, removed afterwards.
-class Game : public ::testing::Test {
-protected:
-    Game() : dir_(fs::temp_directory_path() / ("vantrel-cli-test-" + std::to_string(::getpid()) + "-" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    ~Game() override { fs::remove_all(dir_); }
-
-    fs::path at(const std::string& rel) const { return dir_ / rel; }
-    void put(const std::string& rel, const std::string& bytes) const { writeAll(at(rel), bytes); }
-    std::string get(const std::string& rel) const { return readAll(at(rel)); }
-
-    // Runs vantrel-cli in the game folder with these arguments.
-    Outcome cli(const std::vector<std::string>& args) const {
-        const fs::path out = dir_ / ".stdout", err = dir_ / ".stderr";
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            if (::chdir(dir_.c_str()) != 0) ::_exit(127);
-            const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int n = ::open("/dev/null", O_RDONLY);
-            ::dup2(n, 0), ::dup2(o, 1), ::dup2(e, 2);
-            std::vector<char*> argv = {const_cast<char*>(VANTREL_CLI_PROGRAM)};
-            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(VANTREL_CLI_PROGRAM, argv.data());
-            ::_exit(127);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        Outcome r;
-        r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = readAll(out);
-        r.err = readAll(err);
-        fs::remove(out);
-        fs::remove(err);
-        return r;
-    }
-
-    // Every file below the game folder with its bytes.
-    std::map<std::string, std::string> snapshot() const {
-        std::map<std::string, std::string> m;
-        for (const auto& e : fs::recursive_directory_iterator(dir_))
-            if (e.is_regular_file()) m[fs::relative(e.path(), dir_).string()] = readAll(e.path());
-        return m;
-    }
-
-    fs::path dir_;
-};
+using namespace cli_test;
 
 const std::string kPistol = "AddDevice = HDFirearm\r\n\tFilePath = Pistol.rte/Images/Gun.png\r\n";
 
@@ -186,7 +110,8 @@ TEST_F(Game, IndexRule) {
                  "One.rte/a.ini", "Two.rte/One.rte/a.ini"});
     EXPECT_EQ(r.rc, 0) << r.err;
     EXPECT_EQ(get("Base.rte/Devices.ini"), "IncludeFile = Base.rte/Actors/One.rte/a.ini\r\n");
-    EXPECT_EQ(r.out, "IncludeFile = Base.rte/Actors/One.rte/a.ini (added)\n"
+    EXPECT_EQ(r.out, "One.rte/a.ini: nothing to rewrite\nTwo.rte/One.rte/a.ini: nothing to rewrite\n"
+                     "IncludeFile = Base.rte/Actors/One.rte/a.ini (added)\n"
                      "IncludeFile = Base.rte/Actors/One.rte/a.ini (already present)\n");
     r = cli({"convert", "--devices", "--in-place", "--index", "Base.rte/Nope.ini", "One.rte/a.ini"});
     EXPECT_EQ(r.rc, 1);

@@ -1,8 +1,11 @@
 // vantrel-cli.exe and vantrel.exe agree: for each definition the bytes the command writes are the
 // bytes the window saves after Load, "Devices" or "Actors" and "GO!" in a fresh window, and the
-// line it adds to an index is the one "Device.ini" puts on the clipboard.
+// line it adds to an index is the one "Device.ini" puts on the clipboard. A definition with nothing
+// to rewrite is written as it is, and one with NUL bytes is none and is left alone. And the command's
+// move of a whole module on Windows, where names ignore letter case.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 #include "driver.h"
@@ -14,11 +17,15 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
+// What the command writes for a definition.
+enum class Cli { AsTheWindow, AsItIs, Nothing };
+
 struct Definition {
     const char* name;
     const char* module;  // the folder that holds it
     std::string bytes;
     bool actors = false;
+    Cli cli = Cli::AsTheWindow;
 };
 
 std::string many() {
@@ -33,11 +40,13 @@ const Definition kDefinitions[] = {
     {"LoneLf", "Pistol.rte", "AddDevice = HDFirearm\n\tFilePath = Pistol.rte/Images/Gun.png\n\tX = 1\n"},
     {"Tabs", "Rifle.rte", "\tA\t=\tRifle.rte/\ta\r\n\t\t\tB = Rifle.rte/b\t\r\n\t\r\n", true},
     {"Nuls", "Pistol.rte",
-     "A = Pistol.rte/a\r\nB = Pis\0tol.rte/ Pistol.rte/\r\nC = Pistol.rte/c\r\n\0D = Pistol.rte/d\r\n"s},
+     "A = Pistol.rte/a\r\nB = Pis\0tol.rte/ Pistol.rte/\r\nC = Pistol.rte/c\r\n\0D = Pistol.rte/d\r\n"s, false,
+     Cli::Nothing},
     {"EightBit", "Pistol.rte", "N = Caf\xe9 Gr\xfc\xdf \xab\x96\xbb Pistol.rte/\xff\xfe\r\n\x80Pistol.rte/\x81\r\n"},
     {"LoneCrAndNoFinalBreak", "Pistol.rte", "A = Pistol.rte/a\rB = Pistol.rte/b\r\nC = Pistol.rte/c"},
-    {"NoOccurrence", "Pistol.rte", "Nothing = Base.rte/Devices/x\r\nPISTOL.RTE/ pistol.rte\\ Pistol.rte\r\n"},
-    {"Empty", "Pistol.rte", ""},
+    {"NoOccurrence", "Pistol.rte", "Nothing = Base.rte/Devices/x\r\nPISTOL.RTE/ pistol.rte\\ Pistol.rte\r\n", false,
+     Cli::AsItIs},
+    {"Empty", "Pistol.rte", "", false, Cli::AsItIs},
     {"Many", "Pistol.rte", many()},
 };
 
@@ -88,12 +97,63 @@ TEST_P(CliAgreement, TheCommandWritesWhatTheWindowSaves) {
                 commandLine(cli, std::string("convert ") + (d.actors ? "--actors" : "--devices") + " --out \"" +
                                      (work.path() / "cli").string() + "\" --index \"" + index + "\" \"" + path + "\""),
                 work.str());
-    ASSERT_EQ(run.waitExit(Millis(30000)), std::optional<DWORD>(0));
-
-    const std::string saved = readBytes(windowOut);
-    EXPECT_EQ(readBytes((work.path() / "cli" / "Def.ini").string()), saved) << "window saved " << saved.size() << " bytes";
-    EXPECT_EQ(readBytes(index), includeLine + "\r\n");
+    const fs::path written = work.path() / "cli" / "Def.ini";
+    if (d.cli == Cli::Nothing) {
+        EXPECT_EQ(run.waitExit(Millis(30000)), std::optional<DWORD>(1));
+        EXPECT_FALSE(fs::exists(written));
+        EXPECT_EQ(readBytes(index), "");
+    } else {
+        ASSERT_EQ(run.waitExit(Millis(30000)), std::optional<DWORD>(0));
+        const std::string saved = d.cli == Cli::AsTheWindow ? readBytes(windowOut) : d.bytes;
+        EXPECT_EQ(readBytes(written.string()), saved) << "expected " << saved.size() << " bytes";
+        EXPECT_EQ(readBytes(index), includeLine + "\r\n");
+    }
     EXPECT_EQ(readBytes(path), d.bytes) << "--out leaves FILE as it was";
+}
+
+// A module like the game's: its index, an item in a subfolder with its image and script beside it, a
+// reference in other letter case, which the file system here finds as well.
+TEST(CliMove, AModuleMovesWithItsFilesAndASecondMoveChangesNothing) {
+    TempDir work{"cli-move"};
+    const fs::path g = work.path();
+    const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff", 17);
+    fs::create_directories(g / "Arms.rte/Gun");
+    fs::create_directories(g / "Base.rte");
+    writeBytes((g / "Base.rte/Devices.ini").string(), "// Devices\nIncludeFile = Base.rte/Devices/Shells.ini\n");
+    writeBytes(
+        (g / "Arms.rte/Index.ini").string(),
+        "DataModule\n\tModuleName = Arms\n// IncludeFile = Arms.rte/Old.ini\nIncludeFile = arms.rte/Gun/Gun.ini\n");
+    writeBytes((g / "Arms.rte/Gun/Gun.ini").string(),
+               "AddDevice = HDFirearm\n\tFilePath = Arms.rte/Gun/Gun.png\n\tScriptPath = ARMS.rte/Gun/Gun.lua\n");
+    writeBytes((g / "Arms.rte/Gun/Gun.png").string(), png);
+    writeBytes((g / "Arms.rte/Gun/Gun.lua").string(), "dofile(\"Arms.rte/Gun/Lib.lua\")\n");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(30);
+    fs::last_write_time(g / "Arms.rte/Gun/Gun.png", old);
+
+    const fs::path cli = testExeDir() / "vantrel-cli.exe";
+    const std::string line = commandLine(cli, "move Arms.rte --devices --game \"" + g.string() + "\"");
+    {
+        Program run(cli, line, work.str());
+        ASSERT_EQ(run.waitExit(Millis(30000)), std::optional<DWORD>(0));
+    }
+    const fs::path t = g / "Base.rte/Devices/Arms.rte";
+    EXPECT_EQ(readBytes((t / "Gun/Gun.ini").string()),
+              "AddDevice = HDFirearm\n\tFilePath = Base.rte/Devices/Arms.rte/Gun/Gun.png\n"
+              "\tScriptPath = Base.rte/Devices/Arms.rte/Gun/Gun.lua\n");
+    EXPECT_EQ(readBytes((t / "Gun/Gun.lua").string()), "dofile(\"Base.rte/Devices/Arms.rte/Gun/Lib.lua\")\n");
+    EXPECT_EQ(readBytes((t / "Gun/Gun.png").string()), png);
+    EXPECT_EQ(fs::last_write_time(t / "Gun/Gun.png"), fs::last_write_time(g / "Arms.rte/Gun/Gun.png"));
+    const std::string index =
+        "// Devices\nIncludeFile = Base.rte/Devices/Shells.ini\n"
+        "IncludeFile = Base.rte/Devices/Arms.rte/Gun/Gun.ini\n";
+    EXPECT_EQ(readBytes((g / "Base.rte/Devices.ini").string()), index);
+    EXPECT_FALSE(fs::exists(g / "Base.rte/Devices/.Arms.rte.vantrel-move"));
+    EXPECT_FALSE(fs::exists(g / "Base.rte/Devices.ini.lock")) << "the index's lock went with the run";
+    {
+        Program again(cli, line, work.str());
+        ASSERT_EQ(again.waitExit(Millis(30000)), std::optional<DWORD>(0));
+    }
+    EXPECT_EQ(readBytes((g / "Base.rte/Devices.ini").string()), index);
 }
 
 INSTANTIATE_TEST_SUITE_P(Definitions, CliAgreement, ::testing::ValuesIn(kDefinitions),

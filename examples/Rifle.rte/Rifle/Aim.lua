@@ -1,0 +1,4 @@
+-- Where the rifle points.
+function Aim(self)
+	return self.RotAngle
+end

@@ -1,0 +1,401 @@
+// The move command: plan, build beside the target, rename into place, save the index last.
+#include "cli/move.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <limits>
+#include <new>
+#include <system_error>
+#include <vector>
+
+#include "cli/file_checks.h"
+#include "cli/index_rule.h"
+#include "cli/module_index.h"
+#include "cli/progress.h"
+#include "cli/rewrite.h"
+#include "cli/unified_diff.h"
+#include "workflow/file_policy.h"
+
+namespace vantrel::cli {
+
+namespace fs = std::filesystem;
+
+std::string moveTemporaryName(const std::string& module) { return "." + module + ".vantrel-move"; }
+
+namespace {
+
+// The name a module is renamed to before it is removed, so that a removal cut short leaves no half module.
+std::string removalName(const std::string& module) { return "." + module + ".vantrel-removed"; }
+
+struct Entry {
+    fs::path rel;  // below the module folder
+    bool folder = false, rewrite = false;
+    std::uintmax_t size = 0;
+};
+
+bool rewritten(const fs::path& p) {
+    std::string ext = p.extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".ini" || ext == ".lua";
+}
+
+class Move {
+    static constexpr std::size_t kPart = std::size_t{1} << 20;
+
+public:
+    Move(const std::string& program, const MoveOptions& o, MoveHost& h)
+        : program_(program), o_(o), h_(h), progress_(h.err, h.progress) {
+        // Normal forms, so that messages and diffs name "Base.rte/..." rather than "./Base.rte/...".
+        const fs::path game = o.game.empty() ? fs::path(".") : fs::path(o.game).lexically_normal();
+        game_ = game;
+        module_ = game / o.module;
+        const std::string category = o.category == Category::Devices ? "Devices" : "Actors";
+        categoryFolder_ = game / "Base.rte" / category;
+        target_ = categoryFolder_ / o.module;
+        temp_ = categoryFolder_ / moveTemporaryName(o.module);
+        removal_ = game / removalName(o.module);
+        index_ = (o.index ? fs::path(*o.index) : game / "Base.rte" / (category + ".ini")).lexically_normal();
+        for (fs::path* p : {&module_, &categoryFolder_, &target_, &temp_, &removal_}) *p = p->lexically_normal();
+        search_ = o.module + "/";
+        keep_ = "Base.rte/" + category + "/";
+        replacement_ = keep_ + search_;
+    }
+
+    int run() {
+        std::error_code ec;
+        fs::remove_all(removal_, ec);  // what a removal cut short left
+        const bool haveModule = fs::is_directory(module_), haveTarget = fs::exists(fs::symlink_status(target_));
+        if (!haveModule && !haveTarget) return fail(module_.string(), "no such module folder");
+        if (!list(haveModule ? module_ : target_)) return 1;
+        IndexLock lock;
+        std::string reason;
+        if (!o_.dryRun && fs::exists(index_) && !lock.acquire(index_.string(), reason))
+            return fail(index_.string(), reason);
+        if (!readIndex()) return 1;
+        step("index-read");
+        if (haveTarget) return finishMoved(haveModule);
+        if (o_.dryRun) return dryRun();
+        fs::remove_all(temp_, ec);  // an interrupted move's copy: built again from the start
+        if (!build()) return 1;
+        return placeAndIndex();
+    }
+
+private:
+    int fail(const std::string& what, const std::string& why) {
+        progress_.clear();
+        std::fprintf(h_.err, "%s: %s: %s\n", program_.c_str(), escaped(what).c_str(), why.c_str());
+        return 1;
+    }
+    void say(const std::string& line) {
+        progress_.clear();
+        std::fprintf(h_.out, "%s\n", line.c_str());
+    }
+    void step(const std::string& name) {
+        if (h_.atStep) h_.atStep(name);
+    }
+
+    // Every file and folder of the module, its include lines, and names that would not be safe.
+    bool list(const fs::path& from) {
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+            Entry e;
+            e.rel = it->path().lexically_relative(from);  // without a look at each folder on the way
+            if (holdsControlCharacters(e.rel.string()))
+                return fail(it->path().string(), "a name with a control character: refused") == 0;
+            const fs::file_status st = it->symlink_status(ec);
+            e.folder = fs::is_directory(st);
+            if (!e.folder && !fs::is_regular_file(st))
+                return fail(it->path().string(), "not a regular file or folder: refused") == 0;
+            if (!e.folder) e.size = it->file_size(ec), bytes_ += e.size;
+            e.rewrite = !e.folder && rewritten(e.rel);
+            entries_.push_back(std::move(e));
+        }
+        if (ec) return fail(from.string(), "cannot list it: " + ec.message()) == 0;
+        std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.rel < b.rel; });
+        ModuleIndex mi = moduleIncludeLines(from, o_.module, search_, replacement_, keep_, h_.namesIgnoreCase);
+        if (!mi.error.empty()) return fail(mi.errorPath, mi.error) == 0;
+        lines_ = std::move(mi.lines);
+        step("listed");
+        return true;
+    }
+
+    bool readIndex() {
+        try {
+            return readIndexWhole();
+        } catch (const std::bad_alloc&) {
+            return fail(index_.string(), "not enough memory for the index") == 0;
+        }
+    }
+    bool readIndexWhole() {
+        const std::string path = index_.string();
+        platform::FileReadResult r = files::readWholeFile(*h_.fs, path, std::numeric_limits<std::uint64_t>::max());
+        if (r.status != platform::FileReadResult::Status::Ok)
+            return fail(path,
+                        "cannot read the index: " + (r.reason.empty() ? std::string("no such file") : r.reason)) == 0;
+        DefinitionScan scan({}, {});
+        scan.feed(r.bytes.view());
+        const std::string why = notADefinition(scan.nuls, scan.controls);
+        if (!why.empty()) return fail(path, why) == 0;
+        if (!o_.dryRun && h_.fs->facts(path).readOnly)
+            return fail(path, "cannot save the index: " + h_.fs->reasonFor(platform::FileErrorKind::AccessDenied)) == 0;
+        index_bytes_ = std::string(r.bytes.view());
+        return true;
+    }
+
+    // The copy of the module beside its target, every definition and script rewritten.
+    bool build() {
+        std::error_code ec;
+        fs::create_directories(categoryFolder_, ec);
+        if (ec || !fs::create_directory(temp_, ec)) return fail(temp_.string(), "cannot make it: " + ec.message()) == 0;
+        std::size_t k = 0;
+        for (const Entry& e : entries_) {
+            progress_.show(++k, entries_.size(), escaped((fs::path(o_.module) / e.rel).string()));
+            const fs::path from = module_ / e.rel, to = temp_ / e.rel;
+            bool ok = true;
+            if (e.folder)
+                ok = fs::create_directory(to, ec) && !ec;
+            else if (e.rewrite)
+                ok = rewriteFile(from, to);
+            else
+                ok = fs::copy_file(from, to, ec) && !ec;
+            if (ok && !e.folder && !e.rewrite) fs::last_write_time(to, fs::last_write_time(from, ec), ec);
+            if (!ok || ec) {
+                if (ec) fail(from.string(), "cannot copy it: " + ec.message());
+                fs::remove_all(temp_, ec);
+                return false;
+            }
+            if (k == 1) step("copying");
+        }
+        // Folders last: writing into a folder changes its time. Where a folder's time cannot be set (the
+        // Windows runtime sets only files'), the folder keeps the time of its copy.
+        for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
+            if (it->folder) fs::last_write_time(temp_ / it->rel, fs::last_write_time(module_ / it->rel, ec), ec);
+        fs::last_write_time(temp_, fs::last_write_time(module_, ec), ec);
+        progress_.clear();
+        step("built");
+        return true;
+    }
+
+    // One definition or script: the occurrences of the module's folder rewritten, streamed into its copy.
+    bool rewriteFile(const fs::path& from, const fs::path& to) {
+        try {
+            platform::FileError e;
+            std::unique_ptr<platform::OpenFile> in =
+                h_.fs->open(from.string(), platform::FileAccess::Read, platform::FileShare::Read,
+                            platform::FileCreation::OpenExisting, e);
+            if (!in) return fail(from.string(), "cannot read: " + e.reason) == 0;
+            std::unique_ptr<platform::OpenFile> out =
+                h_.fs->open(to.string(), platform::FileAccess::Write, platform::FileShare::None,
+                            platform::FileCreation::CreateNew, e);
+            if (!out) return fail(to.string(), "cannot write: " + e.reason) == 0;
+            const Streamed s = rewriteStream(*in, *out, from.generic_string(), e);
+            if (s == Streamed::Failed) return fail(from.string(), "cannot copy it: " + e.reason) == 0;
+            if (s == Streamed::HoldsNul) {
+                // The editor would cut its lines; a move copies it as it is and says so.
+                out.reset();
+                std::error_code ec;
+                if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) || ec)
+                    return fail(from.string(), "cannot copy it: " + ec.message()) == 0;
+                say(from.string() + ": holds NUL bytes, not a definition; copied as it is");
+            }
+            ++rewrittenFiles_;
+            return true;
+        } catch (const std::bad_alloc&) {
+            return fail(from.string(), "not enough memory") == 0;
+        }
+    }
+
+    enum class Streamed { Done, HoldsNul, Failed };
+
+    // The file read in parts of 1 MB and rewritten into `out` as it comes, so that memory stays small
+    // beside the largest file; a NUL byte stops it (the file is then no definition to rewrite).
+    Streamed rewriteStream(platform::OpenFile& in, platform::OpenFile& out, const std::string& label,
+                           platform::FileError& e) {
+        auto put = [&](std::string_view p) {
+            while (!e && !p.empty()) {
+                std::size_t wrote = 0;
+                e = out.write(p.data(), p.size(), wrote);
+                p.remove_prefix(wrote);
+            }
+            return !e;
+        };
+        LetterCaseScan cases(search_, label, h_.namesIgnoreCase);
+        StreamingReplace replace(search_, replacement_, put, kPart);
+        replace.keepAfter(keep_);
+        std::vector<char> part(kPart);
+        std::string folding;  // with names that ignore letter case: the text not yet folded, cut after a line
+        for (std::size_t got = 1; got != 0;) {
+            e = in.read(part.data(), part.size(), got);
+            if (e) return Streamed::Failed;
+            const std::string_view piece(part.data(), got);
+            if (piece.find('\0') != std::string_view::npos) return Streamed::HoldsNul;
+            cases.feed(piece);
+            if (!h_.namesIgnoreCase) {
+                if (!replace.feed(piece)) return Streamed::Failed;
+                continue;
+            }
+            // A name holds no line break: folded up to the last one, no spelling of it is cut.
+            folding.append(piece);
+            const std::size_t cut = got == 0 ? folding.size() : folding.rfind('\n') + 1;
+            std::string ready = folding.substr(0, cut);
+            folding.erase(0, cut);
+            foldLetterCase(ready, search_);
+            if (!replace.feed(ready)) return Streamed::Failed;
+        }
+        if (!replace.finish()) return Streamed::Failed;
+        for (const std::string& w : cases.found) say(w);
+        e = out.close();
+        return e ? Streamed::Failed : Streamed::Done;
+    }
+
+    // The copy renamed into place, the index saved, the original removed if asked: each undone if
+    // a later one fails, the removal aside (it comes last).
+    int placeAndIndex() {
+        std::error_code ec;
+        fs::rename(temp_, target_, ec);
+        if (ec) {
+            fs::remove_all(temp_);
+            return fail(target_.string(), "cannot put the copy in place: " + ec.message());
+        }
+        step("renamed");
+        if (!saveIndex()) {
+            fs::rename(target_, temp_, ec);
+            fs::remove_all(temp_, ec);
+            return 1;
+        }
+        say("moved " + o_.module + " to " + target_.generic_string() + ": " + std::to_string(files()) + " files, " +
+            std::to_string(bytes_) + " bytes, " + std::to_string(rewrittenFiles_) + " rewritten");
+        return finish();
+    }
+
+    // The index with every include line it lacks, saved by the save policy; the lines reported.
+    bool saveIndex() {
+        std::string index = index_bytes_;
+        std::vector<bool> added;
+        for (const std::string& l : lines_) added.push_back(appendLine(index, l));
+        if (index != index_bytes_) {
+            const platform::FileWriteResult saved = files::saveFile(*h_.fs, index_.string(), index);
+            if (!saved.ok) {
+                fail(index_.string(),
+                     "cannot save the index: " + (saved.reason.empty() ? std::string("given up") : saved.reason));
+                return false;
+            }
+        }
+        step("index-saved");
+        for (std::size_t k = 0; k < lines_.size(); ++k) say(lines_[k] + (added[k] ? " (added)" : " (already present)"));
+        return true;
+    }
+
+    int finish() {
+        if (o_.removeSource && fs::exists(module_)) {
+            std::error_code ec;
+            fs::rename(module_, removal_, ec);
+            if (ec) return fail(module_.string(), "moved, but the original cannot be removed: " + ec.message());
+            step("source-renamed");
+            fs::remove_all(removal_, ec);
+            say("removed " + o_.module);
+        }
+        check();
+        return 0;
+    }
+
+    // The target is there: a move done (or cut short after the rename) when it holds what the
+    // module holds; anything else in its place is not the move's to touch.
+    int finishMoved(bool haveModule) {
+        if (haveModule && !sameTree())
+            return fail(target_.string(), "the target folder holds something else already: refused");
+        std::string index = index_bytes_;
+        bool missing = false;
+        for (const std::string& l : lines_) missing = missing || !hasLine(index, l);
+        if (!missing) {
+            say(o_.module + ": already moved");
+            if (o_.removeSource && haveModule && !o_.dryRun) return finish();
+            check();
+            return 0;
+        }
+        if (!haveModule)  // moved and removed, and the index changed since: not the move's to mend
+            return fail(module_.string(), "no such module folder (moved to " + target_.generic_string() +
+                                              ", but the index lacks its include lines)");
+        if (o_.dryRun) {
+            for (const std::string& l : lines_) appendLine(index, l);
+            std::fputs(unifiedDiff(index_bytes_, index, index_.generic_string(), index_.generic_string()).c_str(),
+                       h_.out);
+            return 0;
+        }
+        say(o_.module + ": finishing the move that was cut short");
+        if (!saveIndex()) return 1;
+        return finish();
+    }
+
+    void check() {
+        progress_.clear();
+        if (h_.checkMoved) h_.checkMoved(game_.string(), target_.generic_string(), h_.out);
+    }
+
+    bool sameTree() {
+        std::error_code ec;
+        std::size_t there = 0;
+        for (fs::recursive_directory_iterator it(target_, ec), end; !ec && it != end; it.increment(ec)) ++there;
+        if (ec || there != entries_.size()) return false;
+        for (const Entry& e : entries_) {
+            const fs::path t = target_ / e.rel;
+            if (e.folder ? !fs::is_directory(t) : !fs::is_regular_file(t)) return false;
+            if (!e.folder && !e.rewrite && fs::file_size(t, ec) != e.size) return false;
+        }
+        return true;
+    }
+
+    std::size_t files() const {
+        return static_cast<std::size_t>(
+            std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.folder; }));
+    }
+
+    int dryRun();
+
+    const std::string& program_;
+    const MoveOptions& o_;
+    MoveHost& h_;
+    Progress progress_;
+    fs::path game_, module_, categoryFolder_, target_, temp_, removal_, index_;
+    std::string search_, keep_, replacement_, index_bytes_;
+    std::vector<Entry> entries_;
+    std::vector<std::string> lines_;
+    std::uintmax_t bytes_ = 0;
+    std::size_t rewrittenFiles_ = 0;
+};
+
+// The plan: what would be copied, then diffs that `patch` applies to the copy and to the index.
+int Move::dryRun() {
+    std::fprintf(h_.out, "# copy %s to %s (%zu files, %ju bytes), then apply these diffs there with patch -p0\n",
+                 o_.module.c_str(), target_.generic_string().c_str(), files(), static_cast<std::uintmax_t>(bytes_));
+    for (const Entry& e : entries_) {
+        if (!e.rewrite) continue;
+        const platform::FileReadResult r =
+            files::readWholeFile(*h_.fs, (module_ / e.rel).string(), std::numeric_limits<std::uint64_t>::max());
+        if (r.status != platform::FileReadResult::Status::Ok) return fail((module_ / e.rel).string(), "cannot read it");
+        const std::string after = replaceKeepingTail({}, r.bytes.view(), search_, replacement_, keep_);
+        const std::string label = (target_ / e.rel).generic_string();
+        std::fputs(unifiedDiff(r.bytes.view(), after, label, label).c_str(), h_.out);
+    }
+    std::string index = index_bytes_;
+    for (const std::string& l : lines_) appendLine(index, l);
+    std::fputs(unifiedDiff(index_bytes_, index, index_.generic_string(), index_.generic_string()).c_str(), h_.out);
+    return 0;
+}
+
+}  // namespace
+
+int runMove(const std::string& program, const MoveOptions& options, MoveHost& host) {
+    try {
+        return Move(program, options, host).run();
+    } catch (const std::bad_alloc&) {
+        std::fprintf(host.err, "%s: %s: not enough memory\n", program.c_str(), escaped(options.module).c_str());
+        return 1;
+    } catch (const fs::filesystem_error& e) {
+        std::fprintf(host.err, "%s: %s\n", program.c_str(), escaped(e.what()).c_str());
+        return 1;
+    }
+}
+
+}  // namespace vantrel::cli

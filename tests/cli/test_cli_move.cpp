@@ -1,0 +1,212 @@
+// The built vantrel-cli moving whole modules of a game folder like the game's own: with and without
+// an Index.ini, refused where it would damage something, killed at each of its steps and run again,
+// as a dry run whose diffs give the result, and two at once on one index.
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "cli_game.h"
+
+namespace {
+
+using namespace cli_test;
+
+const std::string kIndex = "// Devices of the main module\nIncludeFile = Base.rte/Devices/Shells.ini\n";
+const std::string kPng = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + "\x01\x02\x03\xff";
+
+// A module as the game ships them: an item in a subfolder with its image, sound and script beside it.
+void putModule(const fs::path& game, const std::string& m, bool withIndex) {
+    auto put = [&](const std::string& rel, const std::string& bytes) { writeAll(game / rel, bytes); };
+    if (withIndex)
+        put(m + "/Index.ini", "DataModule\n\tModuleName = " + m + "\n\tIconFile = ContentFile\n\t\tFilePath = " + m +
+                                  "/ModuleIcon.png\n\tDescription = Caf\xe9 arms\n// IncludeFile = " + m +
+                                  "/Old/Old.ini\n/* IncludeFile = " + m + "/Gone.ini */\nIncludeFile = " + m +
+                                  "/Gun/Gun.ini\nIncludeFile = " + m + "/Gun/Ammo.ini // the rounds\n");
+    else
+        put(m + "/Gun.ini", "AddDevice = HDFirearm\n\tPresetName = Gun\n\tFilePath = " + m + "/Gun/Gun.png\n");
+    put(m + "/ModuleIcon.png", kPng);
+    put(m + "/Gun/Gun.ini",
+        "AddDevice = HDFirearm\n\tCopyOf = Base.rte/Door A\n\tSpriteFile = ContentFile\n\t\tFilePath = " + m +
+            "/Gun/Gun.png\n\tScriptPath = " + m + "/Gun/Gun.lua\n");
+    put(m + "/Gun/Ammo.ini", "AddAmmo = Round\n\tSound = " + m + "/Gun/Fire.wav\n");
+    put(m + "/Gun/Gun.png", kPng);
+    put(m + "/Gun/Fire.wav", std::string("RIFF\x24\0\0\0WAVE", 12));
+    put(m + "/Gun/Gun.lua", "dofile(\"" + m + "/Gun/Lib.lua\")\nfunction Create(self)\nend\n");
+}
+
+const std::vector<std::string> kMove = {"move", "Arms.rte", "--devices"};
+
+TEST_F(Game, MovesAModuleWithAndWithoutItsIndex) {
+    struct Case {
+        bool withIndex;
+        std::string lines;  // added to the index
+    };
+    for (const Case& c : {Case{true,
+                               "IncludeFile = Base.rte/Devices/Arms.rte/Gun/Gun.ini\n"
+                               "IncludeFile = Base.rte/Devices/Arms.rte/Gun/Ammo.ini\n"},
+                          Case{false, "IncludeFile = Base.rte/Devices/Arms.rte/Gun.ini\n"}}) {
+        fs::remove_all(dir_);
+        put("Base.rte/Devices.ini", kIndex);
+        putModule(dir_, "Arms.rte", c.withIndex);
+        fs::last_write_time(at("Arms.rte/Gun/Gun.png"), fs::file_time_type::clock::now() - std::chrono::hours(50));
+        const auto original = snapshot();
+        const Outcome r = cli(kMove);
+        EXPECT_EQ(r.rc, 0) << r.err;
+        EXPECT_EQ(get("Base.rte/Devices.ini"), kIndex + c.lines);
+        // The move ends with the check of the moved module: the script's library was never there.
+        EXPECT_NE(r.out.find("Base.rte/Devices/Arms.rte/Gun/Gun.lua:1: "), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("checked Base.rte/Devices/Arms.rte: "), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(", 1 do not resolve\n"), std::string::npos) << r.out;
+        const std::string t = "Base.rte/Devices/Arms.rte/";
+        EXPECT_EQ(get(t + "Gun/Gun.ini"),
+                  "AddDevice = HDFirearm\n\tCopyOf = Base.rte/Door A\n\tSpriteFile = ContentFile\n"
+                  "\t\tFilePath = Base.rte/Devices/Arms.rte/Gun/Gun.png\n"
+                  "\tScriptPath = Base.rte/Devices/Arms.rte/Gun/Gun.lua\n");
+        EXPECT_EQ(get(t + "Gun/Gun.lua"),
+                  "dofile(\"Base.rte/Devices/Arms.rte/Gun/Lib.lua\")\nfunction Create(self)\nend\n");
+        EXPECT_EQ(get(t + "Gun/Gun.png"), kPng);
+        EXPECT_EQ(fs::last_write_time(at(t + "Gun/Gun.png")), fs::last_write_time(at("Arms.rte/Gun/Gun.png")));
+        for (const auto& [f, bytes] : original)
+            if (f.rfind("Arms.rte/", 0) == 0) {
+                EXPECT_TRUE(fs::exists(at("Base.rte/Devices/" + f))) << f;
+                EXPECT_EQ(get(f), bytes) << "the original stays as it was";
+            }
+        const auto moved = snapshot();
+        const Outcome again = cli(kMove);
+        EXPECT_EQ(again.rc, 0) << again.err;
+        EXPECT_NE(again.out.find("Arms.rte: already moved"), std::string::npos) << again.out;
+        EXPECT_EQ(snapshot(), moved);
+        // With --remove-source the original goes, and a move after that still finds it done.
+        EXPECT_EQ(cli({"move", "Arms.rte", "--devices", "--remove-source"}).rc, 0);
+        EXPECT_FALSE(fs::exists(at("Arms.rte")));
+        for (const std::vector<std::string>& args : {kMove, {"move", "Arms.rte", "--devices", "--remove-source"}}) {
+            const Outcome after = cli(args);
+            EXPECT_EQ(after.rc, 0) << after.err;
+            EXPECT_NE(after.out.find("already moved"), std::string::npos) << after.out;
+        }
+    }
+}
+
+TEST_F(Game, ReferencesInOtherLetterCaseAreReportedAndNulFilesCopied) {
+    put("Base.rte/Devices.ini", kIndex);
+    put("Arms.rte/Gun.ini", "A = Arms.rte/a.png\n\tB = arms.rte/b.png\n");
+    // A definition of several parts as it is read: one place lies across the cut after the first MB.
+    std::string big;
+    for (int k = 0; big.size() < (std::size_t{1} << 20); ++k)
+        big += "\tFilePath = Arms.rte/x" + std::to_string(k) + ".png\n";
+    big.resize((std::size_t{1} << 20) - 4);
+    big += "\n";
+    const std::size_t lines = static_cast<std::size_t>(std::count(big.begin(), big.end(), '\n'));
+    big += "ARMS.rte/ Arms.rte/\n";
+    put("Arms.rte/Big.ini", big);
+    const std::string nul("A = Arms.rte/\0b\n", 16);
+    put("Arms.rte/Bin.ini", nul);
+    const Outcome r = cli(kMove);
+    EXPECT_EQ(r.rc, 0) << r.err;
+    for (const std::string& place : {std::string("Arms.rte/Gun.ini:2: \"arms.rte/\""),
+                                     "Arms.rte/Big.ini:" + std::to_string(lines + 1) + ": \"ARMS.rte/\""})
+        EXPECT_NE(
+            r.out.find(place + " differs from the module's folder \"Arms.rte/\" only in letter case; left as it is"),
+            std::string::npos)
+            << place << "\n"
+            << r.out.substr(0, 2000);
+    EXPECT_EQ(get("Base.rte/Devices/Arms.rte/Gun.ini"), "A = Base.rte/Devices/Arms.rte/a.png\n\tB = arms.rte/b.png\n");
+    EXPECT_EQ(get("Base.rte/Devices/Arms.rte/Bin.ini"), nul);
+    EXPECT_NE(r.out.find("Arms.rte/Bin.ini: holds NUL bytes, not a definition; copied as it is"), std::string::npos);
+}
+
+TEST_F(Game, AMoveThatCannotSucceedChangesNothing) {
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"no index", [&] { fs::remove(at("Base.rte/Devices.ini")); }, "cannot read the index"},
+        {"a read-only index", [&] { ::chmod(at("Base.rte/Devices.ini").c_str(), 0444); }, "Permission denied"},
+        {"an index in UTF-16", [&] { put("Base.rte/Devices.ini", std::string("\xff\xfe/\0/\0", 6)); },
+         "holds NUL bytes"},
+        {"a pipe in the module", [&] { ::mkfifo(at("Arms.rte/Gun/pipe").c_str(), 0644); }, "not a regular file"},
+        {"something else in the target", [&] { put("Base.rte/Devices/Arms.rte/Other.ini", "x\n"); },
+         "holds something else"},
+        {"a name with a line break", [&] { put("Arms.rte/Evil\nIncludeFile = Evil.ini", "x\n"); }, "control character"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir_);
+        put("Base.rte/Devices.ini", kIndex);
+        putModule(dir_, "Arms.rte", true);
+        c.spoil();
+        const auto before = snapshot();
+        const Outcome r = cli(kMove);
+        EXPECT_EQ(r.rc, 1) << c.name;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_EQ(snapshot(), before) << c.name;
+        EXPECT_FALSE(fs::exists(at("Base.rte/Devices/.Arms.rte.vantrel-move"))) << c.name;
+    }
+}
+
+TEST_F(Game, AMoveKilledAtEachStepIsFinishedByTheNext) {
+    put("Base.rte/Devices.ini", kIndex);
+    putModule(dir_, "Arms.rte", true);
+    const auto original = snapshot();
+    const std::vector<std::string> args = {"move", "Arms.rte", "--devices", "--remove-source"};
+    ASSERT_EQ(cli(args).rc, 0);
+    const auto done = snapshot();
+    const std::string newIndex = get("Base.rte/Devices.ini");
+    for (const char* step : {"listed", "index-read", "copying", "built", "renamed", "index-saved", "source-renamed"}) {
+        fs::remove_all(dir_);
+        for (const auto& [f, bytes] : original) put(f, bytes);
+        const Outcome killed = finish(start(args, "", {std::string("VANTREL_MOVE_KILL_AT=") + step}));
+        EXPECT_NE(killed.rc, 0) << step << ": it was not stopped there";
+        const std::string index = get("Base.rte/Devices.ini");
+        EXPECT_TRUE(index == kIndex || index == newIndex) << step << ": a damaged index\n" << index;
+        if (fs::exists(at("Arms.rte")))
+            for (const auto& [f, bytes] : original)
+                if (f.rfind("Arms.rte/", 0) == 0) {
+                    EXPECT_EQ(get(f), bytes) << step << ": the original is damaged";
+                }
+        const Outcome next = cli(args);
+        EXPECT_EQ(next.rc, 0) << step << ": " << next.err;
+        EXPECT_EQ(snapshot(), done) << step << ": the next move did not finish the work";
+    }
+}
+
+TEST_F(Game, ADryRunsDiffsGiveTheMovesResult) {
+    put("Base.rte/Devices.ini", kIndex);
+    putModule(dir_, "Arms.rte", true);
+    const auto before = snapshot();
+    const Outcome d = cli({"move", "Arms.rte", "--devices", "--dry-run"});
+    EXPECT_EQ(d.rc, 0) << d.err;
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_NE(d.out.find("# copy Arms.rte to Base.rte/Devices/Arms.rte (7 files, "), std::string::npos) << d.out;
+    put("plan.diff", d.out);
+    ASSERT_EQ(
+        std::system(("cd " + dir_.string() +
+                     " && mkdir -p Base.rte/Devices && cp -rp Arms.rte Base.rte/Devices/ && patch -s -p0 < plan.diff")
+                        .c_str()),
+        0);
+    fs::remove(at("plan.diff"));
+    const auto patched = snapshot();
+    fs::remove_all(at("Base.rte/Devices/Arms.rte"));
+    put("Base.rte/Devices.ini", kIndex);
+    ASSERT_EQ(cli({"move", "Arms.rte", "--devices"}).rc, 0);
+    EXPECT_EQ(snapshot(), patched);
+}
+
+TEST_F(Game, MovesAtOnceOnOneIndexBothLandTheirLines) {
+    put("Base.rte/Devices.ini", kIndex);
+    std::vector<pid_t> runs;
+    for (int k = 0; k < 3; ++k) {
+        const std::string m = "Arms" + std::to_string(k) + ".rte";
+        putModule(dir_, m, false);
+        runs.push_back(start({"move", m, "--devices"}, std::to_string(k)));
+    }
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(finish(runs[k], std::to_string(k)).rc, 0);
+    const std::string index = get("Base.rte/Devices.ini");
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NE(index.find("IncludeFile = Base.rte/Devices/Arms" + std::to_string(k) + ".rte/Gun.ini\n"),
+                  std::string::npos)
+            << index;
+}
+
+}  // namespace

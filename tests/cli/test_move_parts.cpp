@@ -1,0 +1,87 @@
+// The move's parts on their own: which include lines a module's index gives, and the move where the
+// file system ignores letter case (as on Windows), run on a scratch game folder through the library.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cli/module_index.h"
+#include "cli/move.h"
+#include "platform/posix/posix_file_system.h"
+
+namespace fs = std::filesystem;
+using namespace vantrel;
+
+namespace {
+
+TEST(ModuleIndex, IncludeValuesSkipCommentsAndTakeValuesAsWritten) {
+    const std::string text =
+        "DataModule\n\tModuleName = Arms\n\tIncludeFile = Arms.rte/Inner.ini\n"
+        "// IncludeFile = Arms.rte/Old.ini\n  //IncludeFile = Arms.rte/Older.ini\n"
+        "/* IncludeFile = Arms.rte/Gone.ini\nIncludeFile = Arms.rte/Gone2.ini */ IncludeFile = Arms.rte/After.ini\n"
+        "IncludeFile=Arms.rte/Tight.ini\r\nIncludeFile = Arms.rte/Commented.ini // the rounds\n"
+        "IncludeFiles = Arms.rte/NotTheKey.ini\nIncludeFile = \n";
+    EXPECT_EQ(cli::includeValues(text), (std::vector<std::string>{"Arms.rte/Inner.ini", "Arms.rte/After.ini",
+                                                                  "Arms.rte/Tight.ini", "Arms.rte/Commented.ini"}));
+}
+
+TEST(ModuleIndex, FoldLetterCase) {
+    struct Case {
+        std::string text, folded;
+    };
+    for (const Case& c : std::vector<Case>{{"arms.rte/a ARMS.RTE/b Arms.rte/c", "Arms.rte/a Arms.rte/b Arms.rte/c"},
+                                           {"xarms.rte/ arms.rtex/ arms.rte", "xArms.rte/ arms.rtex/ arms.rte"},
+                                           {"", ""}}) {
+        std::string t = c.text;
+        cli::foldLetterCase(t, "Arms.rte/");
+        EXPECT_EQ(t, c.folded) << c.text;
+    }
+}
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeAll(const fs::path& p, const std::string& bytes) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+TEST(MoveIgnoringCase, ReferencesInOtherLetterCaseAreRewrittenAndReported) {
+    const fs::path game = fs::temp_directory_path() / ("vantrel-move-case-" + std::to_string(::getpid()));
+    fs::remove_all(game);
+    writeAll(game / "Base.rte/Devices.ini", "IncludeFile = Base.rte/Devices/Shells.ini\n");
+    writeAll(game / "Arms.rte/Index.ini", "DataModule\nIncludeFile = arms.rte/Gun.ini\n");
+    writeAll(game / "Arms.rte/Gun.ini", "A = Arms.rte/a.png\n\tB = ARMS.rte/b.png\n");
+    platform::posix::PosixFileSystem files;
+    cli::MoveHost host;
+    host.fs = &files;
+    host.namesIgnoreCase = true;
+    host.out = std::tmpfile();
+    host.err = std::tmpfile();
+    cli::MoveOptions o;
+    o.module = "Arms.rte";
+    o.game = game.string();
+    EXPECT_EQ(cli::runMove("vantrel-cli", o, host), 0);
+    EXPECT_EQ(readAll(game / "Base.rte/Devices/Arms.rte/Gun.ini"),
+              "A = Base.rte/Devices/Arms.rte/a.png\n\tB = Base.rte/Devices/Arms.rte/b.png\n");
+    EXPECT_EQ(readAll(game / "Base.rte/Devices.ini"),
+              "IncludeFile = Base.rte/Devices/Shells.ini\nIncludeFile = Base.rte/Devices/Arms.rte/Gun.ini\n");
+    std::rewind(host.out);
+    std::string out(4096, '\0');
+    out.resize(std::fread(out.data(), 1, out.size(), host.out));
+    EXPECT_NE(out.find("Gun.ini:2: \"ARMS.rte/\" differs from the module's folder \"Arms.rte/\" only in letter case; "
+                       "rewritten, as the file system ignores letter case"),
+              std::string::npos)
+        << out;
+    std::fclose(host.out);
+    std::fclose(host.err);
+    fs::remove_all(game);
+}
+
+}  // namespace
