@@ -9,15 +9,15 @@
 namespace vantrel {
 
 int runProgram(platform::Platform& platform, const char* commandLine) {
-    platform.initCommonControls();
+    platform.windows().initCommonControls();
     // No control has a tooltip, so the tooltip service needs nothing more.
     if (firstArgument(commandLine) == "/ih") {
-        platform.infoBox(kInfoCaption, kInfoText);
+        platform.windows().infoBox(kInfoCaption, kInfoText);
         return 0;
     }
     auto schema = std::make_unique<TClassMainForm_160FAB8>(platform);
     schema->MainForm->start();
-    platform.runMessageLoop();
+    platform.windows().runMessageLoop();
     schema.reset();
     return 0;
 }

@@ -111,7 +111,7 @@ void FileDialogElement::doExecute(TData& v, std::uint16_t) {
     request.flags = object_->flags;
     request.defExt.clear();
 
-    if (!platform_.runFileDialog(request)) {
+    if (!platform_.dialogs().runFileDialog(request)) {
         object_->fileName.clear();
         onCancel.fire();
         return;
@@ -144,8 +144,9 @@ void THIODialog::chosen(const std::vector<char>& buffer) {
 // user learns why nothing loads.
 void THIODialog::fire(const std::string& path) {
     if (lostCharacters(path))
-        platform_.errorBox(settings_.messageCaption,
-                           "Cannot read \"" + path + "\": its name holds characters outside the system's code page.");
+        platform_.windows().errorBox(
+            settings_.messageCaption,
+            "Cannot read \"" + path + "\": its name holds characters outside the system's code page.");
     onSelect.fire(TData::str(path));
 }
 
