@@ -25,7 +25,7 @@ fi
 VANTREL_PACKAGES=(
     cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
-    wine64 wine xvfb xauth fonts-wine fonts-liberation x11-utils imagemagick python3 patch git
+    wine64 wine xvfb xauth fonts-wine fonts-liberation x11-utils imagemagick python3 patch
 )
 # run.sh without a display: a VNC server for its virtual display and noVNC for a browser.
 VANTREL_RUN_PACKAGES=(x11vnc novnc websockify)
