@@ -2,12 +2,14 @@
 # Builds what the tests need and runs the test tiers; exits non-zero on any failure.
 #
 #   scripts/test.sh            the full run (what CI runs): native unit and integration tests, fuzz targets, the
-#                              benchmark smoke run, the Windows build, the package check, the end-to-end tests and
-#                              the check of scripts/run.sh without a display
-#   scripts/test.sh --quick    the fast loop: the same without fuzz targets, benchmarks and package
+#                              benchmark smoke run, the Windows build, the release ZIP's check, the Debian package
+#                              installed in a fresh root, the end-to-end tests, the checks of scripts/run.sh (served
+#                              through VNC, on a desktop, its signals) and of the README's commands
+#   scripts/test.sh --quick    the fast loop: the same without fuzz targets, benchmarks and packages
 #
 # GoogleTest's options go to the end-to-end test program, e.g. scripts/test.sh --quick --gtest_filter='Sample.*'.
-# Each build prints one line (its log is in build/logs/); the end-to-end tests run on an Xvfb display of their own.
+# Each build prints one line (its log is in build/logs/); each tier prints one line with its time. The end-to-end
+# tests run in shards at once (scripts/e2e_shards.sh), beside the native tests and the scripts' checks.
 set -euo pipefail
 # shellcheck source=scripts/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -19,7 +21,7 @@ for arg in "$@"; do
     case $arg in
     --quick) QUICK=1 ;;
     --help | -h)
-        sed -n '2,10s/^# \{0,1\}//p' "$0"
+        sed -n '2,12s/^# \{0,1\}//p' "$0"
         exit 0
         ;;
     --gtest_*) E2E_ARGS+=("$arg") ;;
@@ -107,7 +109,7 @@ native_tier() {
 # The scripts' own checks, one after another (both run.sh checks use run.sh's prefix).
 scripts_tier() {
     local t0=$SECONDS check
-    for check in tests/scripts/test_run_vnc.py tests/scripts/test_run_display.py; do
+    for check in tests/scripts/test_run_vnc.py tests/scripts/test_run_display.py tests/scripts/test_readme.py; do
         if ! "$check" >"$LOGS/${check##*/}.log" 2>&1; then
             cat "$LOGS/${check##*/}.log" >&2
             log "error: $check failed (above; log: build/logs/${check##*/}.log)"
