@@ -62,6 +62,12 @@ cmp -s -n "$size" "$moved" "$out" && [ -z "$(tail -c +$((size + 1)) "$out" | tr 
 tail -n1 "$ROOT_DIR/root/game/Base.rte/Devices.ini" | grep -q '^IncludeFile = Base.rte/Devices/Pistol.rte/Pistol.ini' ||
     fail "vantrel-cli did not add the include line to the index"
 
+# Without a display the command says why it cannot start, and fails.
+rc=0
+in_root "$ROOT_DIR" sh -c 'cd /root/game && vantrel' >"$VANTREL_ROOTS/vantrel.log" 2>&1 || rc=$?
+[ "$rc" = 1 ] && grep -q 'no X display' "$VANTREL_ROOTS/vantrel.log" ||
+    fail "vantrel without a display ended with code $rc: $(cat "$VANTREL_ROOTS/vantrel.log")"
+
 # The window: on a display of this machine, whose socket the root sees.
 start_xvfb 1280x1024x24 xvfb-deb
 mount --bind /tmp/.X11-unix "$ROOT_DIR/tmp/.X11-unix"
