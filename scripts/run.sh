@@ -85,7 +85,7 @@ fi
 PIDS=()
 cleanup() {
     local pid
-    trap - INT TERM EXIT
+    trap - INT TERM HUP EXIT
     stop_wineserver # the program and every Notepad it started
     for pid in "${PIDS[@]}"; do
         kill -- "-$pid" 2>/dev/null || kill "$pid" 2>/dev/null || true
