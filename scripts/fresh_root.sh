@@ -34,13 +34,14 @@ git clone --quiet --no-hardlinks "$VANTREL_ROOT" "$dir/root/vantrel"
 git -C "$dir/root/vantrel" checkout --quiet --detach "$commit"
 settings=()
 while IFS= read -r setting; do settings+=("$setting"); done < <(env | grep -E '^VANTREL_[A-Z0-9_]*=' | grep -v '^VANTREL_STARTED=' || true)
-log "scripts/test.sh $* in a fresh minimal Debian 12 root (build/roots/fresh), commit ${commit:0:12}," \
+what="scripts/test.sh${*:+ $*}"
+log "$what in a fresh minimal Debian 12 root (build/roots/fresh), commit ${commit:0:12}," \
     "environment: HOME PATH TERM=dumb ${settings[*]}"
 t0=$SECONDS
 rc=0
 in_root "$dir" "${settings[@]}" bash -c 'cd /root/vantrel && scripts/test.sh "$@"' test.sh "$@" || rc=$?
 if [ "$rc" = 0 ]; then
-    log "fresh root: scripts/test.sh $* passed in $((SECONDS - t0)) s"
+    log "fresh root: $what passed in $((SECONDS - t0)) s"
 else
-    die "fresh root: scripts/test.sh $* failed with code $rc after $((SECONDS - t0)) s"
+    die "fresh root: $what failed with code $rc after $((SECONDS - t0)) s"
 fi
