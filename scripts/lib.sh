@@ -227,6 +227,7 @@ stop_wineserver() {
 set_virtual_desktop() {
     local prefix=$1 mode=$2 stamp=$1/vantrel.desktop key='HKCU\Software\Wine\Explorer' value name data
     [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$mode" ] && return 0
+    rm -f "$stamp" # a change cut short is made again next time
     for value in "$key:Desktop:Default" "$key\Desktops:Default:1024x768"; do
         IFS=: read -r key name data <<<"$value"
         if [ "$mode" = on ]; then

@@ -75,16 +75,10 @@ if ((!QUICK)); then
         die "the release package check failed"
     }
     log "package: $(tail -n1 "$LOGS/package.log" | sed 's/^check_package: //') in $((SECONDS - t0)) s"
-    # ---- deb: the Debian package, installed in a fresh minimal root and used there
-    t0=$SECONDS
-    tests/scripts/test_deb.sh >"$LOGS/deb.log" 2>&1 || {
-        tail -n 60 "$LOGS/deb.log" >&2
-        die "the Debian package test failed (whole log: build/logs/deb.log)"
-    }
-    log "deb: $(tail -n1 "$LOGS/deb.log" | sed 's/^test_deb: //') in $((SECONDS - t0)) s"
 fi
 
-# ---- the tiers that run at once: native tests, the end-to-end shards, the checks of run.sh and the README.
+# ---- the tiers that run at once: native tests, the end-to-end shards, the checks of run.sh and the README, and in the
+# full run the Debian package's.
 # Each writes its own log and prints one line with its time when it ends; a failing one prints its own output.
 mkdir -p "$LOGS"
 # One run at a time per checkout: a second one would stop the first one's wineservers.
@@ -106,6 +100,17 @@ native_tier() {
     return 1
 }
 
+# The Debian package, installed in a fresh minimal root and used there (full run only).
+deb_tier() {
+    local t0=$SECONDS
+    if ! tests/scripts/test_deb.sh >"$LOGS/deb.log" 2>&1; then
+        tail -n 60 "$LOGS/deb.log" >&2
+        log "error: the Debian package test failed (whole log: build/logs/deb.log)"
+        return 1
+    fi
+    log "deb: $(tail -n1 "$LOGS/deb.log" | sed 's/^test_deb: //') in $((SECONDS - t0)) s"
+}
+
 # The scripts' own checks, one after another (both run.sh checks use run.sh's prefix).
 scripts_tier() {
     local t0=$SECONDS check
@@ -121,20 +126,36 @@ scripts_tier() {
 }
 
 source scripts/e2e_shards.sh
+# A tier and everything under it, the deepest first (an interrupted run leaves no test running on).
+kill_tree() {
+    local child
+    for child in $(ps -o pid= --ppid "$1" 2>/dev/null); do kill_tree "$child"; done
+    kill "$1" 2>/dev/null || true
+}
 TIER_PIDS=()
-trap 'e2e_cleanup; kill "${TIER_PIDS[@]}" 2>/dev/null || true' EXIT
+trap 'for pid in "${TIER_PIDS[@]}"; do kill_tree "$pid"; done; e2e_cleanup' EXIT
+# The tiers run in the background, where the shell ignores Ctrl+C for them: this shell takes it (and SIGTERM, SIGHUP)
+# and ends them all through the trap above.
+for signal in INT TERM HUP; do
+    # shellcheck disable=SC2064 # the code is meant to be fixed now
+    trap "log 'SIG$signal: stopping the tiers'; exit $((128 + $(kill -l "$signal")))" "$signal"
+done
 native_tier &
 TIER_PIDS+=($!)
 e2e_tier "${E2E_ARGS[@]}" &
 TIER_PIDS+=($!)
 scripts_tier &
 TIER_PIDS+=($!)
+if ((!QUICK)); then
+    deb_tier &
+    TIER_PIDS+=($!)
+fi
 failed=0
 for pid in "${TIER_PIDS[@]}"; do
     wait "$pid" || failed=1
 done
 TIER_PIDS=()
-trap - EXIT
+trap - EXIT INT TERM HUP
 exec 9>&-
 ((failed == 0)) || die "a tier failed (its output is above)"
 
