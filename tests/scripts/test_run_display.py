@@ -19,6 +19,7 @@ import time
 
 HERE = os.path.dirname(os.path.realpath(__file__))
 sys.path.insert(0, HERE)
+sys.dont_write_bytecode = True  # no compiled copy of the shared helpers in the checkout
 from test_run_vnc import ROOT, expect_all_ended, fail, processes_of_run  # noqa: E402
 
 PREFIX = os.path.join(ROOT, "build", "wine", "run")
