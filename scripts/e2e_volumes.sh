@@ -6,7 +6,7 @@
 #   scripts/e2e_volumes.sh --down PREFIX   remove the mapping and unmount it
 #
 # Mounting needs root. Where it cannot mount, it removes V: and says so; the test that needs the drive then skips
-# with a message. The mount sits beside the prefix, so each checkout has its own.
+# with a message. The mount sits beside the prefix, named after it, so each prefix (each shard) has its own.
 set -euo pipefail
 
 down=0
@@ -16,7 +16,7 @@ if [ "${1:-}" = --down ]; then
 fi
 [ $# = 1 ] || { echo "usage: $0 [--down] PREFIX" >&2; exit 2; }
 prefix=$(realpath -m "$1")
-mnt=$(dirname "$prefix")/volumes/full
+mnt=$(dirname "$prefix")/volumes/$(basename "$prefix")
 link=$prefix/dosdevices/v:
 
 if [ "$down" = 1 ]; then

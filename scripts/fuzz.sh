@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the fuzz preset and runs every fuzz target for a bounded time on a copy of its seed corpus.
+# Builds the fuzz preset and runs every fuzz target for a bounded time on a copy of its seed corpus, VANTREL_JOBS at
+# a time.
 #
-#   scripts/fuzz.sh          20 s per target (all of them well under 5 minutes)
+#   scripts/fuzz.sh          20 s per target (all of them about a minute with 4 at a time)
 #   scripts/fuzz.sh 600      a long run, 10 minutes per target
 #   scripts/fuzz.sh 0        build the targets only
 #
@@ -29,34 +30,48 @@ if [ "$seconds" = 0 ]; then
     exit 0
 fi
 
-failed=()
-for exe in "${targets[@]}"; do
-    [ -x "$exe" ] || continue
-    name=${exe##*/fuzz_}
-    corpus=$work/corpus/$name
-    artifacts=$work/artifacts/$name
-    flog=$work/logs/$name.log
+# One target on a fresh copy of its seed corpus; its verdict (and, on a finding, the report and the crash file) goes
+# to its .result file, so that targets run at once still print in order.
+fuzz_one() {
+    local exe=$1 name=${1##*/fuzz_}
+    local corpus=$work/corpus/$name artifacts=$work/artifacts/$name flog=$work/logs/$name.log
     rm -rf "$corpus" "$artifacts"
     mkdir -p "$corpus" "$artifacts" "$work/logs"
     [ -d "tests/fuzz/corpus/$name" ] && cp -R "tests/fuzz/corpus/$name/." "$corpus/"
 
-    args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$artifacts/")
+    local args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$artifacts/")
     [ -f "tests/fuzz/$name.dict" ] && args+=(-dict="tests/fuzz/$name.dict")
 
     if "$exe" "${args[@]}" "$corpus" >"$flog" 2>&1; then
         echo "  $name: ok ($(grep -o 'DONE.*' "$flog" | tail -n1 | sed 's/  */ /g'))"
-    else
-        failed+=("$name")
-        echo "  $name: FAILED, log $flog"
-        # The first report and the top of its stack; the log has the rest.
-        grep -E -m1 -A12 'check failed|runtime error|ERROR: ' "$flog" | sed 's/^/    /' || true
-        grep -E -m1 'SUMMARY' "$flog" | sed 's/^/    /' || true
-        crash=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$flog" | tail -n1)
-        if [ -n "$crash" ]; then
-            echo "    crash file: $crash"
-            echo "    reproduce:  $exe $crash"
-        fi
+        return 0
     fi
+    echo "  $name: FAILED, log $flog"
+    # The first report and the top of its stack; the log has the rest.
+    grep -E -m1 -A12 'check failed|runtime error|ERROR: ' "$flog" | sed 's/^/    /' || true
+    grep -E -m1 'SUMMARY' "$flog" | sed 's/^/    /' || true
+    local crash
+    crash=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$flog" | tail -n1)
+    if [ -n "$crash" ]; then
+        echo "    crash file: $crash"
+        echo "    reproduce:  $exe $crash"
+    fi
+    return 1
+}
+
+# VANTREL_JOBS targets at a time: each runs for the same bounded time, so the whole takes a fraction as long.
+mkdir -p "$work/logs"
+pids=()
+for exe in "${targets[@]}"; do
+    [ -x "$exe" ] || continue
+    while (($(jobs -rp | wc -l) >= VANTREL_JOBS)); do wait -n || true; done
+    fuzz_one "$exe" >"$work/logs/${exe##*/fuzz_}.result" &
+    pids+=("$!:${exe##*/fuzz_}")
+done
+failed=()
+for entry in "${pids[@]}"; do
+    wait "${entry%%:*}" || failed+=("${entry#*:}")
+    cat "$work/logs/${entry#*:}.result"
 done
 
 if ((${#failed[@]})); then

@@ -12,6 +12,13 @@ WINE64=/usr/lib/wine/wine64
 WINESERVER64=/usr/lib/wine/wineserver64
 export WINEDEBUG=-all WINEARCH=win64
 
+# Wine makes the Unix name of a file in the locale's character set: without a UTF-8 locale (no LANG at all, as in a
+# fresh container, or one that is not installed) a name with letters outside ASCII cannot be made and the file cannot
+# be created. C.UTF-8 is part of every Debian, so it stands in wherever the environment gives no UTF-8.
+if [ "$(locale charmap 2>/dev/null)" != UTF-8 ]; then
+    export LC_ALL=C.UTF-8
+fi
+
 # Everything the scripts call beyond a minimal Debian 12 (debootstrap's minbase): python3 reads the release ZIP,
 # x11-utils gives xdpyinfo, imagemagick turns screen shots into PNG files. A script that needs more adds to the list
 # before it calls ensure_packages (run.sh: the VNC server and noVNC).
@@ -50,6 +57,7 @@ ensure_packages() {
 VANTREL_SETTINGS=(
     VANTREL_FUZZ_SECONDS:count VANTREL_E2E_TIMEOUT_S:positive VANTREL_E2E_TEST_BOUND_S:positive
     VANTREL_BENCH_WINE_TIMEOUT_S:positive VANTREL_JOBS:positive VANTREL_STARTED:count
+    VANTREL_E2E_SHARDS:positive
 )
 check_settings() {
     local name value entry rule known bad=0
@@ -102,19 +110,18 @@ build_preset() {
 
 build_windows() { build_preset windows "$@"; }
 
-# The prefix settings. Wine draws its own frames in a virtual desktop, so windows, dialogs and closing behave the same
-# with or without a window manager; a crash ends the process instead of waiting on a dialog; "MS Sans Serif" and
-# "Courier New" get Wine's bitmap font and a fixed-pitch face instead of one proportional sans font for both.
+# The prefix settings. With $1 = desktop, Wine draws its own frames in a virtual desktop, so windows, dialogs and
+# closing behave the same with or without a window manager (the end-to-end prefix); without it, windows are windows
+# of the user's desktop. A crash ends the process instead of waiting on a dialog; "MS Sans Serif" and "Courier New"
+# get Wine's bitmap font and a fixed-pitch face instead of one proportional sans font for both.
 vantrel_prefix_settings() {
+    echo REGEDIT4
+    echo
+    if [ "${1:-}" = desktop ]; then
+        printf '%s\n' '[HKEY_CURRENT_USER\Software\Wine\Explorer]' '"Desktop"="Default"' '' \
+            '[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]' '"Default"="1024x768"' ''
+    fi
     cat <<'REG'
-REGEDIT4
-
-[HKEY_CURRENT_USER\Software\Wine\Explorer]
-"Desktop"="Default"
-
-[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]
-"Default"="1024x768"
-
 [HKEY_CURRENT_USER\Software\Wine\WineDbg]
 "ShowCrashDialog"=dword:00000000
 
@@ -124,13 +131,14 @@ REGEDIT4
 REG
 }
 
-# Makes the prefix $1 once; later calls find its stamp and return at once. The stamp holds a digest of the settings,
-# so changing them re-applies them to an existing prefix without making it anew.
+# Makes the prefix $1 once, with the settings for $2 (desktop: a virtual desktop); later calls find its stamp and
+# return at once. The stamp holds a digest of the settings, so changing them re-applies them to an existing prefix
+# without making it anew.
 ensure_prefix() {
     local prefix stamp digest reg
     prefix=$(realpath -m "$1") # Wine wants an absolute path
     stamp=$prefix/vantrel.stamp
-    digest=$(vantrel_prefix_settings | sha256sum | cut -c1-16)
+    digest=$(vantrel_prefix_settings "${2:-}" | sha256sum | cut -c1-16)
     # Asked for a volume's label, Wine reads the superblock of the drive's Unix device; for Z: that is the root file
     # system's disk, which a normal user may not read, and Wine says "Read access denied for device" on every ask.
     # Given /dev/null as the device, it finds no superblock and takes label and serial from the drive as before.
@@ -150,7 +158,7 @@ ensure_prefix() {
     # This Wine does not look into the prefix's own Fonts folder by itself; the copies there are what it finds.
     cp /usr/share/wine/fonts/* "$prefix/drive_c/windows/Fonts/"
     reg=$prefix/vantrel.reg
-    vantrel_prefix_settings >"$reg"
+    vantrel_prefix_settings "${2:-}" >"$reg"
     env -u DISPLAY WINEPREFIX="$prefix" "$WINE64" regedit /S "Z:${reg//\//\\}" </dev/null >/dev/null 2>&1 ||
         die "regedit failed on $reg"
     WINEPREFIX="$prefix" "$WINESERVER64" -w
@@ -158,18 +166,24 @@ ensure_prefix() {
 }
 
 # Starts an Xvfb of our own on a free display (it picks the number itself) and exports DISPLAY; $1 is the screen
-# (width x height x depth). It runs in a session of its own, so that Ctrl+C reaches the script, whose trap stops it.
+# (width x height x depth), $2 a name for its files under build/wine (xvfb by default; one per end-to-end shard).
+# It runs in a session of its own, so that Ctrl+C reaches the script, whose trap stops it; its process id is kept in
+# the name's .pid file for a trap that runs outside the subshell that started it.
 # Always 24 bits: on an 8-bit screen Wine draws the text of message boxes and dialogs in outline fonts as black bars.
 VANTREL_XVFB_PID=
+VANTREL_XVFB_NAME=
 start_xvfb() {
-    local dfile=$VANTREL_WINE_DIR/xvfb.display
+    local name=${2:-xvfb}
+    VANTREL_XVFB_NAME=$name
+    local dfile=$VANTREL_WINE_DIR/$name.display
     mkdir -p "$VANTREL_WINE_DIR"
     : >"$dfile"
-    setsid Xvfb -displayfd 3 -screen 0 "${1:-1280x1024x24}" -nolisten tcp 3>"$dfile" >"$VANTREL_WINE_DIR/xvfb.log" 2>&1 9>&- &
+    setsid Xvfb -displayfd 3 -screen 0 "${1:-1280x1024x24}" -nolisten tcp 3>"$dfile" >"$VANTREL_WINE_DIR/$name.log" 2>&1 9>&- &
     VANTREL_XVFB_PID=$!
+    echo "$VANTREL_XVFB_PID" >"$VANTREL_WINE_DIR/$name.pid"
     for _ in $(seq 100); do
         [ -s "$dfile" ] && break
-        kill -0 "$VANTREL_XVFB_PID" 2>/dev/null || die "Xvfb did not start, see $VANTREL_WINE_DIR/xvfb.log"
+        kill -0 "$VANTREL_XVFB_PID" 2>/dev/null || die "Xvfb did not start, see $VANTREL_WINE_DIR/$name.log"
         sleep 0.1
     done
     [ -s "$dfile" ] || die "Xvfb gave no display number within 10 s"
@@ -182,6 +196,7 @@ stop_xvfb() {
     [ -n "$VANTREL_XVFB_PID" ] || return 0
     kill "$VANTREL_XVFB_PID" 2>/dev/null || true
     wait "$VANTREL_XVFB_PID" 2>/dev/null || true
+    rm -f "$VANTREL_WINE_DIR/$VANTREL_XVFB_NAME.pid"
     VANTREL_XVFB_PID=
 }
 
@@ -203,6 +218,28 @@ stop_wineserver() {
     [ -n "$VANTREL_SERVER_PREFIX" ] || return 0
     WINEPREFIX=$VANTREL_SERVER_PREFIX "$WINESERVER64" -k 2>/dev/null || true
     VANTREL_SERVER_PREFIX=
+}
+
+# Wine's virtual desktop in the prefix $1: on (a display of our own, with no window manager) or off (a user's desktop,
+# where each window is a window of that desktop). Wine makes the desktop virtual when the desktop it is named has a
+# size, so both values come and go together. The first program of a server fixes its desktop for the server's whole
+# life, so this runs before our server starts, without a display (nothing to show), and only when the mode changes.
+set_virtual_desktop() {
+    local prefix=$1 mode=$2 stamp=$1/vantrel.desktop key='HKCU\Software\Wine\Explorer' value name data
+    [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$mode" ] && return 0
+    rm -f "$stamp" # a change cut short is made again next time
+    for value in "$key:Desktop:Default" "$key\Desktops:Default:1024x768"; do
+        IFS=: read -r key name data <<<"$value"
+        if [ "$mode" = on ]; then
+            env -u DISPLAY WINEPREFIX="$prefix" "$WINE64" reg add "$key" /v "$name" /d "$data" /f </dev/null \
+                >/dev/null 2>&1 9>&- || die "reg add $key failed in $prefix"
+        else
+            env -u DISPLAY WINEPREFIX="$prefix" "$WINE64" reg delete "$key" /v "$name" /f </dev/null \
+                >/dev/null 2>&1 9>&- || true # absent already
+        fi
+    done
+    WINEPREFIX=$prefix "$WINESERVER64" -w
+    echo "$mode" >"$stamp"
 }
 
 # Every DLL the exe imports must be one of the system's own, never a MinGW runtime left to lie beside it.

@@ -2,26 +2,36 @@
 # Starts vantrel.exe under Wine in a game folder.
 #
 #   scripts/run.sh [GAME_FOLDER] [-- PROGRAM_ARGUMENTS]
+#   scripts/run.sh --help
 #
-# The program starts in GAME_FOLDER (the folder that holds Base.rte and the item modules), or without one in a copy of
-# the sample game folder examples/ under build/run/game, so that nothing it saves lands in the checkout.
-# With an X display in $DISPLAY the window appears there. Without one it runs on a virtual display of its own, served
-# to this machine only through a VNC server and noVNC: the script prints the address for a browser, the VNC address
-# for a viewer and a password made for this run. Ctrl+C ends the program and everything the script started.
+#   GAME_FOLDER        the folder that holds Base.rte and the item modules; the program starts there. Without one it
+#                      starts in a copy of the sample game folder examples/ under build/run/game, so that nothing it
+#                      saves lands in the checkout.
+#   PROGRAM_ARGUMENTS  given to vantrel.exe as they are (scripts/run.sh -- /ih).
+#
+# With an X display in $DISPLAY the window appears there, as a window of that desktop. Without one it runs on a
+# virtual display of its own, served to this machine only through a VNC server and noVNC: the script prints the
+# address for a browser (the view is scaled to the browser's window), the VNC address for a viewer and a password
+# made for this run.
+#
+# Stopping: Ctrl+C, or SIGTERM or SIGHUP to the script (kill PID), ends the program, its Notepads and everything the
+# script started, the same way for each. Started in the background from a script, where the shell makes it ignore
+# SIGINT, Ctrl+C cannot reach it: it says so and names the kill command that stops it.
 set -euo pipefail
 # shellcheck source=scripts/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-usage() { sed -n '4p' "$0" | sed 's/^# *//' >&2; }
+# The comment at the top, without the comment marks.
+usage() { sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"; }
 GAME=
 PROGRAM_ARGS=()
 while (($#)); do
     case $1 in
     --) shift; PROGRAM_ARGS=("$@"); break ;;
     -h | --help) usage; exit 0 ;;
-    -*) usage; die "unknown option $1" ;;
+    -*) usage >&2; die "unknown option $1" ;;
     *)
-        [ -z "$GAME" ] || { usage; die "one game folder only (got '$GAME' and '$1')"; }
+        [ -z "$GAME" ] || { usage >&2; die "one game folder only (got '$GAME' and '$1')"; }
         GAME=$1
         ;;
     esac
@@ -57,7 +67,8 @@ if [ "$MODE" = vnc ]; then
 fi
 
 build_windows vantrel
-# A prefix of its own: the test prefix holds a stand-in Notepad, this one Wine's real one.
+# A prefix of its own: the test prefix holds a stand-in Notepad, this one Wine's real one. The virtual desktop is set
+# for each run: on for a display of our own, off on a user's desktop.
 ensure_prefix "$VANTREL_WINE_DIR/run"
 
 if [ -z "$GAME" ]; then
@@ -74,7 +85,7 @@ fi
 PIDS=()
 cleanup() {
     local pid
-    trap - INT TERM EXIT
+    trap - INT TERM HUP EXIT
     stop_wineserver # the program and every Notepad it started
     for pid in "${PIDS[@]}"; do
         kill -- "-$pid" 2>/dev/null || kill "$pid" 2>/dev/null || true
@@ -85,8 +96,24 @@ cleanup() {
     stop_xvfb
     rm -f "$RUN_DIR/vnc.pass"
 }
-trap 'log "interrupted: stopping"; cleanup; exit 130' INT TERM
+# Ctrl+C, SIGTERM and SIGHUP (the terminal closed) all stop it the same way, with the shell's code for the signal.
+stop_on() {
+    log "SIG$1: stopping"
+    cleanup
+    exit $((128 + $(kill -l "$1")))
+}
+for signal in INT TERM HUP; do
+    # shellcheck disable=SC2064 # the signal's name is meant to be fixed now
+    trap "stop_on $signal" "$signal"
+done
 trap cleanup EXIT
+# A shell starts a background command of a script with SIGINT ignored, and a signal ignored from the start cannot be
+# caught: then Ctrl+C cannot stop this run, and the way that can is named.
+STOP_HINT="Ctrl+C stops it all."
+if (($(printf '%d' "0x$(sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status)") & 2)); then
+    STOP_HINT="Ctrl+C cannot reach this run (started in the background, SIGINT ignored): kill $$ stops it all."
+    log "note: $STOP_HINT"
+fi
 
 # Waits up to 20 s until process $1 listens on 127.0.0.1 port $2; false when it ended first.
 wait_listening() {
@@ -135,21 +162,27 @@ fi
 # (with a virtual display, everything ends with the program). Ctrl+C reaches only this script (the program runs in a
 # session of its own, or Wine would end it with code 1 before the trap ran); the trap ends everything in our prefix.
 # The program runs in the background only so that `wait` lets a trap run at once.
+if [ "$MODE" = vnc ]; then
+    set_virtual_desktop "$VANTREL_WINE_DIR/run" on
+else
+    set_virtual_desktop "$VANTREL_WINE_DIR/run" off
+fi
 start_wineserver "$VANTREL_WINE_DIR/run" 3
 log "starting vantrel.exe on $DISPLAY (Wine's messages: build/run/wine.log)"
 (cd "$GAME" && exec setsid "$WINE64" "$VANTREL_ROOT/build/windows/vantrel.exe" "${PROGRAM_ARGS[@]}") \
     </dev/null >"$RUN_DIR/wine.log" 2>&1 &
 program=$!
 
+[ "$MODE" = vnc ] || log "vantrel.exe is running on $DISPLAY. $STOP_HINT"
 if [ "$MODE" = vnc ]; then
     cat <<MSG
 
   vantrel.exe is running on the virtual display $DISPLAY, served to this machine only:
-    browser:  http://127.0.0.1:$web_port/vnc.html?autoconnect=1
+    browser:  http://127.0.0.1:$web_port/vnc.html?autoconnect=1&resize=scale
     viewer:   127.0.0.1:$vnc_port   (vncviewer 127.0.0.1::$vnc_port)
     password: $password
   From another machine, forward the port first: ssh -L $web_port:127.0.0.1:$web_port THIS_MACHINE
-  Ctrl+C stops it all.
+  $STOP_HINT
 
 MSG
 fi

@@ -2,12 +2,14 @@
 # Builds what the tests need and runs the test tiers; exits non-zero on any failure.
 #
 #   scripts/test.sh            the full run (what CI runs): native unit and integration tests, fuzz targets, the
-#                              benchmark smoke run, the Windows build, the package check, the end-to-end tests and
-#                              the check of scripts/run.sh without a display
-#   scripts/test.sh --quick    the fast loop: the same without fuzz targets, benchmarks and package
+#                              benchmark smoke run, the Windows build, the release ZIP's check, the Debian package
+#                              installed in a fresh root, the end-to-end tests, the checks of scripts/run.sh (served
+#                              through VNC, on a desktop, its signals) and of the README's commands
+#   scripts/test.sh --quick    the fast loop: the same without fuzz targets, benchmarks and packages
 #
 # GoogleTest's options go to the end-to-end test program, e.g. scripts/test.sh --quick --gtest_filter='Sample.*'.
-# Each build prints one line (its log is in build/logs/); the end-to-end tests run on an Xvfb display of their own.
+# Each build prints one line (its log is in build/logs/); each tier prints one line with its time. The end-to-end
+# tests run in shards at once (scripts/e2e_shards.sh), beside the native tests and the scripts' checks.
 set -euo pipefail
 # shellcheck source=scripts/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -19,7 +21,7 @@ for arg in "$@"; do
     case $arg in
     --quick) QUICK=1 ;;
     --help | -h)
-        sed -n '2,10s/^# \{0,1\}//p' "$0"
+        sed -n '2,12s/^# \{0,1\}//p' "$0"
         exit 0
         ;;
     --gtest_*) E2E_ARGS+=("$arg") ;;
@@ -29,37 +31,34 @@ done
 check_settings
 
 # Bounds: the whole end-to-end run, and each single test in it (a hung vantrel.exe is killed and reported).
-E2E_TIMEOUT_S=${VANTREL_E2E_TIMEOUT_S:-900}
+export E2E_TIMEOUT_S=${VANTREL_E2E_TIMEOUT_S:-900}
+# The end-to-end tests run in this many shards at once, each with a Wine prefix, a display and a volume of its own.
+export E2E_SHARDS=${VANTREL_E2E_SHARDS:-$VANTREL_JOBS}
 export VANTREL_E2E_TEST_BOUND_S=${VANTREL_E2E_TEST_BOUND_S:-90}
 FUZZ_SECONDS=${VANTREL_FUZZ_SECONDS:-20}
 LOGS=$VANTREL_ROOT/build/logs
-# The check of run.sh: a VNC client that saves frames, and clicks on the virtual display.
-VANTREL_PACKAGES+=("${VANTREL_RUN_PACKAGES[@]}" vncsnapshot xdotool)
+# The check of run.sh: a VNC client that saves frames, and clicks on the virtual display; the Debian package's test
+# makes a fresh minimal root.
+VANTREL_PACKAGES+=("${VANTREL_RUN_PACKAGES[@]}" vncsnapshot xdotool debootstrap)
 ensure_packages
 
-# ---- native
+# ---- builds: native, then (full run) fuzz and bench, then windows
 build_preset native
-mkdir -p "$LOGS"
-if ctest --preset native -j "$VANTREL_JOBS" >"$LOGS/ctest.log" 2>&1; then
-    log "native: $(grep -E 'tests passed' "$LOGS/ctest.log" | tail -n1) (unit and integration; log: build/logs/ctest.log)"
-else
-    # Each failed case by name, then what it printed.
-    sed -n '/The following tests FAILED/,$p' "$LOGS/ctest.log" >&2
-    ctest --preset native --rerun-failed --output-on-failure 2>&1 | grep -v -E '^ *[0-9]+/[0-9]+ Test' | tail -n 80 >&2 || true
-    die "native tests failed (whole log: build/logs/ctest.log)"
-fi
 
 if ((!QUICK)); then
     # ---- fuzz
+    t0=$SECONDS
     [ "$FUZZ_SECONDS" = 0 ] || log "fuzz: every target for $FUZZ_SECONDS s on a copy of its seed corpus (ASan and UBSan)"
     scripts/fuzz.sh "$FUZZ_SECONDS" || die "fuzzing failed (the target and its crash file are named above)"
+    log "fuzz: took $((SECONDS - t0)) s"
 
     # ---- bench: a smoke run only shows that every benchmark runs; its figures come from tiny inputs and mean nothing,
     # so they stay in the log and no verdict is printed.
     build_preset bench
+    t0=$SECONDS
     if build/bench/vantrel_bench --smoke >"$LOGS/bench-smoke.log" 2>&1; then
-        log "bench: smoke run passed, every benchmark ran once on small inputs (figures not meaningful;" \
-            "log: build/logs/bench-smoke.log; real figures: scripts/bench.sh)"
+        log "bench: smoke run passed in $((SECONDS - t0)) s, every benchmark ran once on small inputs (figures not" \
+            "meaningful; log: build/logs/bench-smoke.log; real figures: scripts/bench.sh)"
     else
         tail -n 30 "$LOGS/bench-smoke.log" >&2
         die "the benchmark smoke run failed (whole log: build/logs/bench-smoke.log)"
@@ -70,59 +69,98 @@ fi
 build_windows
 
 if ((!QUICK)); then
+    t0=$SECONDS
     scripts/check_package.sh >"$LOGS/package.log" 2>&1 || {
         cat "$LOGS/package.log" >&2
         die "the release package check failed"
     }
-    log "package: $(tail -n1 "$LOGS/package.log" | sed 's/^check_package: //')"
+    log "package: $(tail -n1 "$LOGS/package.log" | sed 's/^check_package: //') in $((SECONDS - t0)) s"
 fi
 
-# ---- e2e
-log "e2e: vantrel.exe under Wine"
+# ---- the tiers that run at once: native tests, the end-to-end shards, the checks of run.sh and the README, and in the
+# full run the Debian package's.
+# Each writes its own log and prints one line with its time when it ends; a failing one prints its own output.
+mkdir -p "$LOGS"
+# One run at a time per checkout: a second one would stop the first one's wineservers.
 mkdir -p "$VANTREL_WINE_DIR"
-# One run at a time per checkout: a second one would stop the first one's wineserver.
 exec 9>"$VANTREL_WINE_DIR/e2e.lock"
 flock -w "$E2E_TIMEOUT_S" 9 || die "another test run holds $VANTREL_WINE_DIR/e2e.lock"
-ensure_prefix "$VANTREL_WINE_DIR/e2e"
-# A tiny volume mapped as drive V: lets a test fill a disk; it is unmounted again on the way out.
-scripts/e2e_volumes.sh "$VANTREL_WINE_DIR/e2e" || die "mapping the test volume failed"
-trap 'stop_wineserver; stop_xvfb; scripts/e2e_volumes.sh --down "$VANTREL_WINE_DIR/e2e"' EXIT
-start_xvfb
-start_wineserver "$VANTREL_WINE_DIR/e2e"
-check_system_imports build/windows/vantrel.exe
-install_stand_in_notepad build/windows/fake_notepad.exe
 
-# The override makes Wine load the stand-in in the system folder instead of its own Notepad; only this run has it,
-# so Wine's Notepad stays what the prefix of run.sh (and anything else) starts. The sample game folder's tests find
-# the sample through VANTREL_E2E_SAMPLE; the screen shot for the README goes to build/docs/.
-mkdir -p build/docs
-# GoogleTest's brief mode prints only failures and the summary (GTEST_BRIEF=0 shows every test).
-rc=0
-GTEST_BRIEF=${GTEST_BRIEF:-1} WINEDLLOVERRIDES="notepad.exe=n" VANTREL_E2E_WINE="$WINE64" VANTREL_E2E_SAMPLE="Z:${VANTREL_ROOT//\//\\}\\examples" \
-    VANTREL_E2E_SHOT="Z:${VANTREL_ROOT//\//\\}\\build\\docs\\vantrel.bmp" \
-    timeout -k 10 "$E2E_TIMEOUT_S" "$WINE64" build/windows/vantrel_e2e.exe "${E2E_ARGS[@]}" </dev/null || rc=$?
-case $rc in
-0) ;;
-124 | 137) die "the end-to-end run passed its bound of ${E2E_TIMEOUT_S} s and was killed" ;;
-3) die "an end-to-end test passed its bound of ${VANTREL_E2E_TEST_BOUND_S} s (see WATCHDOG above)" ;;
-*) die "end-to-end tests failed (exit code $rc)" ;;
-esac
-if [ -f build/docs/vantrel.bmp ]; then
-    convert build/docs/vantrel.bmp build/docs/vantrel.png && rm build/docs/vantrel.bmp
-    log "screen shot of the sample for the README: build/docs/vantrel.png (cp it to docs/ to update the README's)"
+native_tier() {
+    local t0=$SECONDS
+    if ctest --preset native -j "$VANTREL_JOBS" >"$LOGS/ctest.log" 2>&1; then
+        log "native: $(grep -E 'tests passed' "$LOGS/ctest.log" | tail -n1) (unit and integration) in" \
+            "$((SECONDS - t0)) s (log: build/logs/ctest.log)"
+        return 0
+    fi
+    # Each failed case by name, then what it printed.
+    sed -n '/The following tests FAILED/,$p' "$LOGS/ctest.log" >&2
+    ctest --preset native --rerun-failed --output-on-failure 2>&1 | grep -v -E '^ *[0-9]+/[0-9]+ Test' | tail -n 80 >&2 || true
+    log "error: native tests failed (whole log: build/logs/ctest.log)"
+    return 1
+}
+
+# The Debian package, installed in a fresh minimal root and used there (full run only).
+deb_tier() {
+    local t0=$SECONDS
+    if ! tests/scripts/test_deb.sh >"$LOGS/deb.log" 2>&1; then
+        tail -n 60 "$LOGS/deb.log" >&2
+        log "error: the Debian package test failed (whole log: build/logs/deb.log)"
+        return 1
+    fi
+    log "deb: $(tail -n1 "$LOGS/deb.log" | sed 's/^test_deb: //') in $((SECONDS - t0)) s"
+}
+
+# The scripts' own checks, one after another (both run.sh checks use run.sh's prefix).
+scripts_tier() {
+    local t0=$SECONDS check
+    for check in tests/scripts/test_run_vnc.py tests/scripts/test_run_display.py tests/scripts/test_readme.py; do
+        if ! "$check" >"$LOGS/${check##*/}.log" 2>&1; then
+            cat "$LOGS/${check##*/}.log" >&2
+            log "error: $check failed (above; log: build/logs/${check##*/}.log)"
+            return 1
+        fi
+    done
+    log "run.sh and README: served through VNC, on a desktop, its signals and --help, the README's commands in" \
+        "$((SECONDS - t0)) s (logs: build/logs/test_*.log)"
+}
+
+source scripts/e2e_shards.sh
+# A tier and everything under it, the deepest first (an interrupted run leaves no test running on).
+kill_tree() {
+    local child
+    for child in $(ps -o pid= --ppid "$1" 2>/dev/null); do kill_tree "$child"; done
+    kill "$1" 2>/dev/null || true
+}
+TIER_PIDS=()
+trap 'for pid in "${TIER_PIDS[@]}"; do kill_tree "$pid"; done; e2e_cleanup' EXIT
+# The tiers run in the background, where the shell ignores Ctrl+C for them: this shell takes it (and SIGTERM, SIGHUP)
+# and ends them all through the trap above.
+for signal in INT TERM HUP; do
+    # shellcheck disable=SC2064 # the code is meant to be fixed now
+    trap "log 'SIG$signal: stopping the tiers'; exit $((128 + $(kill -l "$signal")))" "$signal"
+done
+native_tier &
+TIER_PIDS+=($!)
+e2e_tier "${E2E_ARGS[@]}" &
+TIER_PIDS+=($!)
+scripts_tier &
+TIER_PIDS+=($!)
+if ((!QUICK)); then
+    deb_tier &
+    TIER_PIDS+=($!)
 fi
-stop_wineserver
-stop_xvfb
-scripts/e2e_volumes.sh --down "$VANTREL_WINE_DIR/e2e"
-trap - EXIT
+failed=0
+for pid in "${TIER_PIDS[@]}"; do
+    wait "$pid" || failed=1
+done
+TIER_PIDS=()
+trap - EXIT INT TERM HUP
 exec 9>&-
-
-# ---- run.sh without a display, seen through its VNC server (a few seconds)
-log "run.sh: without a display, served through VNC"
-tests/scripts/test_run_vnc.py || die "scripts/run.sh without a display failed its check (above)"
+((failed == 0)) || die "a tier failed (its output is above)"
 
 if ((QUICK)); then
-    log "quick tiers passed (native, e2e, run.sh); the full run is scripts/test.sh"
+    log "quick tiers passed (native, e2e, run.sh, README) in $((EPOCHSECONDS - VANTREL_STARTED)) s; the full run is scripts/test.sh"
 else
-    log "all tiers passed"
+    log "all tiers passed in $((EPOCHSECONDS - VANTREL_STARTED)) s"
 fi

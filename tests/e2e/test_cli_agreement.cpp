@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 
 #include "driver.h"
 #include "driver_dialogs.h"
@@ -33,6 +34,41 @@ std::string many() {
     for (int i = 0; i < 80000; ++i)  // about 6 MB: several windows of the streamed rewrite
         t += "\tFilePath = Pistol.rte/Images/G" + std::to_string(i) + ".png Pistol.rte/Pistol.rte/\r\n";
     return t;
+}
+
+// Runs vantrel-cli.exe with `args` in `dir`, its standard output and error in one file, so that a passing test
+// prints nothing; gives the exit code (nothing when it still ran after the bound, and was killed) and the output.
+std::optional<DWORD> runCli(const std::string& args, const fs::path& dir, std::string& output) {
+    const fs::path exe = testExeDir() / "vantrel-cli.exe";
+    const fs::path out = dir / "cli-output.txt";
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE file = CreateFileA(out.string().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create " + out.string());
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = nullptr;
+    si.hStdOutput = si.hStdError = file;
+    PROCESS_INFORMATION pi{};
+    std::string line = commandLine(exe, args);
+    const BOOL started = CreateProcessA(exe.string().c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        dir.string().c_str(), &si, &pi);
+    CloseHandle(file);
+    if (!started) throw std::runtime_error("cannot start " + exe.string());
+    std::optional<DWORD> code;
+    if (WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0) {
+        DWORD c = 0;
+        GetExitCodeProcess(pi.hProcess, &c);
+        code = c;
+    } else {
+        TerminateProcess(pi.hProcess, 1);
+        WaitForSingleObject(pi.hProcess, 5000);
+    }
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    output = readBytes(out.string());
+    return code;
 }
 
 const Definition kDefinitions[] = {
@@ -90,20 +126,20 @@ TEST_P(CliAgreement, TheCommandWritesWhatTheWindowSaves) {
     throughTheWindow(path, d.actors, windowOut, includeLine);
     ASSERT_FALSE(HasFatalFailure());
 
-    const fs::path cli = testExeDir() / "vantrel-cli.exe";
     const std::string index = (work.path() / "Devices.ini").string();
     writeBytes(index, "");
-    Program run(cli,
-                commandLine(cli, std::string("convert ") + (d.actors ? "--actors" : "--devices") + " --out \"" +
-                                     (work.path() / "cli").string() + "\" --index \"" + index + "\" \"" + path + "\""),
-                work.str());
+    std::string output;
+    const auto code = runCli(std::string("convert ") + (d.actors ? "--actors" : "--devices") + " --out \"" +
+                                 (work.path() / "cli").string() + "\" --index \"" + index + "\" \"" + path + "\"",
+                             work.path(), output);
     const fs::path written = work.path() / "cli" / "Def.ini";
     if (d.cli == Cli::Nothing) {
-        EXPECT_EQ(run.waitExit(Millis(30000)), std::optional<DWORD>(1));
+        EXPECT_EQ(code, std::optional<DWORD>(1)) << "vantrel-cli said:\n" << output;
         EXPECT_FALSE(fs::exists(written));
         EXPECT_EQ(readBytes(index), "");
     } else {
-        ASSERT_EQ(run.waitExit(Millis(30000)), std::optional<DWORD>(0));
+        ASSERT_EQ(code, std::optional<DWORD>(0)) << "vantrel-cli said:\n" << output;
+        EXPECT_NE(output.find(includeLine + " (added)"), std::string::npos) << "vantrel-cli said:\n" << output;
         const std::string saved = d.cli == Cli::AsTheWindow ? readBytes(windowOut) : d.bytes;
         EXPECT_EQ(readBytes(written.string()), saved) << "expected " << saved.size() << " bytes";
         EXPECT_EQ(readBytes(index), includeLine + "\r\n");
@@ -130,12 +166,9 @@ TEST(CliMove, AModuleMovesWithItsFilesAndASecondMoveChangesNothing) {
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(30);
     fs::last_write_time(g / "Arms.rte/Gun/Gun.png", old);
 
-    const fs::path cli = testExeDir() / "vantrel-cli.exe";
-    const std::string line = commandLine(cli, "move Arms.rte --devices --game \"" + g.string() + "\"");
-    {
-        Program run(cli, line, work.str());
-        ASSERT_EQ(run.waitExit(Millis(30000)), std::optional<DWORD>(0));
-    }
+    const std::string line = "move Arms.rte --devices --game \"" + g.string() + "\"";
+    std::string output;
+    ASSERT_EQ(runCli(line, work.path(), output), std::optional<DWORD>(0)) << "vantrel-cli said:\n" << output;
     const fs::path t = g / "Base.rte/Devices/Arms.rte";
     EXPECT_EQ(readBytes((t / "Gun/Gun.ini").string()),
               "AddDevice = HDFirearm\n\tFilePath = Base.rte/Devices/Arms.rte/Gun/Gun.png\n"
@@ -149,10 +182,8 @@ TEST(CliMove, AModuleMovesWithItsFilesAndASecondMoveChangesNothing) {
     EXPECT_EQ(readBytes((g / "Base.rte/Devices.ini").string()), index);
     EXPECT_FALSE(fs::exists(g / "Base.rte/Devices/.Arms.rte.vantrel-move"));
     EXPECT_FALSE(fs::exists(g / "Base.rte/Devices.ini.lock")) << "the index's lock went with the run";
-    {
-        Program again(cli, line, work.str());
-        ASSERT_EQ(again.waitExit(Millis(30000)), std::optional<DWORD>(0));
-    }
+    ASSERT_EQ(runCli(line, work.path(), output), std::optional<DWORD>(0)) << "vantrel-cli said:\n" << output;
+    EXPECT_NE(output.find("already moved"), std::string::npos) << "vantrel-cli said:\n" << output;
     EXPECT_EQ(readBytes((g / "Base.rte/Devices.ini").string()), index);
 }
 

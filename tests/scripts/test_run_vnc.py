@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """scripts/run.sh without a display: the program must be seen through the VNC server the script serves.
 
-Starts run.sh with no DISPLAY, reads the VNC address and password it prints, and captures regions of the screen
+Starts run.sh with no DISPLAY, reads the VNC address and password it prints, checks that the browser's address makes
+noVNC scale the display to the browser's window (so that nothing scrolls, at 1280x720 too), and captures regions of the screen
 through VNC (vncsnapshot) until each shows what its picture in this folder shows: the main window's title bar and
 button row; an edit box's context menu after a right click (Wine once drew menus black); and Wine's own Notepad on
 the sample's index after "*Device*". Then checks that a wrong password is refused and that the servers listen on
@@ -17,6 +18,8 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
+import urllib.request
 
 ROOT = os.path.realpath(os.path.join(os.path.dirname(__file__), "..", ".."))
 HERE = os.path.dirname(os.path.realpath(__file__))
@@ -66,6 +69,18 @@ def alive(pid):
             return f.read().rsplit(")", 1)[1].split()[0] != "Z"
     except OSError:
         return False
+
+
+def expect_all_ended(seen, script_pid, how):
+    """Every process in `seen` but the script itself ends within 10 s; fails naming those that stay."""
+    deadline = time.monotonic() + 10
+    left = [p for p in seen if p != script_pid and alive(p)]
+    while left and time.monotonic() < deadline:
+        time.sleep(0.2)
+        left = [p for p in left if alive(p)]
+    if left:
+        names = [open(f"/proc/{p}/cmdline").read().replace("\0", " ").strip() for p in left if alive(p)]
+        fail(f"processes left after {how}: {names}")
 
 
 def listening_addresses(port):
@@ -163,6 +178,20 @@ def expect_menu(port, password_file, region, click, work, on_poll):
     print(f"  the VNC frame shows the context menu {wait_frame(port, password_file, region, work, on_poll, judge)}")
 
 
+def check_address(address, web):
+    """The browser's address asks noVNC to scale the display to the window, and the page that reads it is served."""
+    query = urllib.parse.parse_qs(urllib.parse.urlparse(address).query)
+    if query.get("resize") != ["scale"] or query.get("autoconnect") != ["1"]:
+        fail(f"the browser's address {address} does not connect at once and scale the display to the window")
+    with urllib.request.urlopen(address, timeout=10) as page:
+        if page.status != 200:
+            fail(f"{address} answers {page.status}")
+    with urllib.request.urlopen(f"http://127.0.0.1:{web}/app/ui.js", timeout=10) as ui:
+        if "initSetting('resize'" not in ui.read().decode(errors="replace"):
+            fail("the served noVNC does not read the resize setting from the address")
+    print(f"  the browser's address {address} makes noVNC scale the display to the window")
+
+
 def xdotool(display, *args):
     subprocess.run(["xdotool", *args], env={**os.environ, "DISPLAY": display}, check=True, capture_output=True)
 
@@ -177,7 +206,7 @@ def main():
     output_path = os.path.join(LOGS, "run-vnc.log")
     output = open(output_path, "w")
     # Ctrl+C as a terminal sends it: SIGINT to the script's process group, with SIGINT not ignored.
-    script = subprocess.Popen([os.path.join(ROOT, "scripts", "run.sh")], env=env, stdout=output,
+    script = subprocess.Popen("scripts/run.sh", cwd=ROOT, env=env, stdout=output,
                               stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, start_new_session=True,
                               preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
     seen = set()
@@ -198,6 +227,7 @@ def main():
             time.sleep(0.2)
         port, web, password = int(port.group(1)), int(web.group(1)), password.group(1)
         print(f"  run.sh serves VNC on port {port} and noVNC on port {web} after {time.monotonic() - t0:.1f} s")
+        check_address(re.search(r"browser: +(\S+)", text).group(1), web)
 
         display = re.search(r"virtual display (:\d+)", text).group(1)
         password_file = os.path.join(work, "passwd")
@@ -234,14 +264,7 @@ def main():
             os.killpg(script.pid, signal.SIGKILL)
             fail("run.sh did not end within 30 s of Ctrl+C")
 
-    deadline = time.monotonic() + 10
-    left = [p for p in seen if p != script.pid and alive(p)]
-    while left and time.monotonic() < deadline:
-        time.sleep(0.2)
-        left = [p for p in left if alive(p)]
-    if left:
-        names = [open(f"/proc/{p}/cmdline").read().replace("\0", " ").strip() for p in left if alive(p)]
-        fail(f"processes left after Ctrl+C: {names}")
+    expect_all_ended(seen, script.pid, "Ctrl+C")
     if any(listening_addresses(p) for p in (port, web)):
         fail("a VNC or noVNC port still listens after Ctrl+C")
     print(f"  Ctrl+C ended run.sh (code {script.returncode}) and all {len(seen) - 1} processes it started")

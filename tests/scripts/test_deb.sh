@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The Debian package from nothing: builds it with the release preset, installs it with apt in a fresh minimal Debian
+# 12 root (build/roots/deb), converts a copy of the sample game folder there with vantrel-cli, and starts `vantrel` in
+# it on an Xvfb display of this machine until its main window shows, then closes the window as a desktop's close
+# button does and expects the command to end with 0. Exits non-zero with the reason on the first failure; the last
+# line says what passed.
+#
+#   tests/scripts/test_deb.sh
+set -euo pipefail
+# shellcheck source=scripts/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
+# shellcheck source=scripts/roots.sh
+source "$VANTREL_ROOT/scripts/roots.sh"
+cd "$VANTREL_ROOT"
+
+fail() {
+    echo "test_deb: FAILED: $*" >&2
+    exit 1
+}
+DEB=vantrel_0.2.0_amd64.deb
+ROOT_DIR=$VANTREL_ROOTS/deb
+trap 'umount_root "$ROOT_DIR"; stop_xvfb' EXIT
+
+# The package, as the README says to make it.
+cmake --preset release && cmake --build --preset release --target package
+[ -f "build/release/$DEB" ] || fail "the package target made no build/release/$DEB"
+depends=$(dpkg-deb -f "build/release/$DEB" Depends)
+[[ $depends == wine\ * ]] || fail "the package does not depend on Debian's wine (Depends: $depends)"
+listing=$(dpkg-deb -c "build/release/$DEB")
+for f in ./usr/bin/vantrel ./usr/bin/vantrel-cli ./usr/lib/vantrel/vantrel.exe; do
+    grep -q " $f\$" <<<"$listing" || fail "the package holds no $f"
+done
+# Optimised: no sanitizer runtime, and no symbols.
+if nm -D "build/release/vantrel-cli" 2>/dev/null | grep -q __asan; then fail "vantrel-cli is a sanitizer build"; fi
+
+new_root "$ROOT_DIR"
+mount_root "$ROOT_DIR"
+mkdir -p "$ROOT_DIR/root/build/release" "$ROOT_DIR/tmp/.X11-unix"
+cp "build/release/$DEB" "$ROOT_DIR/root/build/release/"
+# apt keeps what it fetched for the next run of this test here, beside the base root.
+mkdir -p "$VANTREL_ROOTS/apt-archives/partial"
+mount --bind "$VANTREL_ROOTS/apt-archives" "$ROOT_DIR/var/cache/apt/archives"
+t0=$SECONDS
+in_root "$ROOT_DIR" sh -c 'apt-get update -qq && cd /root &&
+    DEBIAN_FRONTEND=noninteractive apt-get install -y ./build/release/vantrel_0.2.0_amd64.deb' ||
+    fail "apt-get could not install the package in the fresh root"
+installed=$((SECONDS - t0))
+
+# vantrel-cli on a copy of the sample: the item's definition into the main module, its include line into the index.
+cp -R examples "$ROOT_DIR/root/game"
+in_root "$ROOT_DIR" sh -c 'cd /root/game &&
+    vantrel-cli convert --devices --out Base.rte/Devices/Pistol.rte --index Base.rte/Devices.ini Pistol.rte/Pistol.ini' ||
+    fail "vantrel-cli convert failed in the fresh root"
+# What "GO!" saves: the text with every Pistol.rte/ moved, then line ends only (the end-to-end tests hold the exact
+# bytes against the window's).
+moved=$VANTREL_ROOTS/moved.ini
+sed 's|Pistol\.rte/|Base.rte/Devices/Pistol.rte/|g' examples/Pistol.rte/Pistol.ini >"$moved"
+out=$ROOT_DIR/root/game/Base.rte/Devices/Pistol.rte/Pistol.ini
+size=$(stat -c %s "$moved")
+cmp -s -n "$size" "$moved" "$out" && [ -z "$(tail -c +$((size + 1)) "$out" | tr -d '\r\n')" ] ||
+    fail "vantrel-cli wrote something else than the definition with its references moved"
+tail -n1 "$ROOT_DIR/root/game/Base.rte/Devices.ini" | grep -q '^IncludeFile = Base.rte/Devices/Pistol.rte/Pistol.ini' ||
+    fail "vantrel-cli did not add the include line to the index"
+
+# Without a display the command says why it cannot start, and fails.
+rc=0
+in_root "$ROOT_DIR" sh -c 'cd /root/game && vantrel' >"$VANTREL_ROOTS/vantrel.log" 2>&1 || rc=$?
+[ "$rc" = 1 ] && grep -q 'no X display' "$VANTREL_ROOTS/vantrel.log" ||
+    fail "vantrel without a display ended with code $rc: $(cat "$VANTREL_ROOTS/vantrel.log")"
+
+# The window: on a display of this machine, whose socket the root sees.
+start_xvfb 1280x1024x24 xvfb-deb
+mount --bind /tmp/.X11-unix "$ROOT_DIR/tmp/.X11-unix"
+in_root "$ROOT_DIR" env DISPLAY="$DISPLAY" sh -c 'cd /root/game && exec vantrel' >"$VANTREL_ROOTS/vantrel.log" 2>&1 &
+program=$!
+window=
+for _ in $(seq 1500); do # the first start makes the prefix: up to 5 minutes
+    window=$(xwininfo -root -children | awk '/"Vantrel 0.2"/ { print $1; exit }')
+    [ -n "$window" ] && break
+    kill -0 "$program" 2>/dev/null || fail "vantrel ended before its window showed: $(cat "$VANTREL_ROOTS/vantrel.log")"
+    sleep 0.2
+done
+[ -n "$window" ] || fail "the main window of vantrel did not show within 5 minutes"
+tests/scripts/x11_close.py "$window"
+for _ in $(seq 150); do
+    kill -0 "$program" 2>/dev/null || break
+    sleep 0.2
+done
+kill -0 "$program" 2>/dev/null && fail "vantrel still runs 30 s after its window was closed"
+rc=0
+wait "$program" || rc=$?
+[ "$rc" = 0 ] || fail "vantrel ended with code $rc: $(cat "$VANTREL_ROOTS/vantrel.log")"
+echo "test_deb: OK: build/release/$DEB installed by apt in a fresh minimal root ($installed s), vantrel-cli converted" \
+    "the sample there, vantrel showed its window and closed"

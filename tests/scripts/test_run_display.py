@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""scripts/run.sh on a user's desktop: its window is a window of that desktop, and each way to stop it stops it all.
+
+An Xvfb display of this test's own stands in for the desktop. Checks `scripts/run.sh --help` first (the usage on
+standard output, nothing on standard error). Then starts run.sh on the display three times, waits each time until
+`xwininfo` shows the main window as a top-level window of the display (no Wine desktop window around it), and stops
+it: with Ctrl+C as a terminal sends it (SIGINT to its process group), with SIGHUP, and, started in the background
+from a script (where the shell makes it ignore SIGINT), with the kill command it names. Each time every process the
+run started must be gone and the window with them. Exits non-zero with the reason on the first failure.
+
+    tests/scripts/test_run_display.py
+"""
+import os
+import re
+import signal
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.realpath(__file__))
+sys.path.insert(0, HERE)
+sys.dont_write_bytecode = True  # no compiled copy of the shared helpers in the checkout
+from test_run_vnc import ROOT, expect_all_ended, fail, processes_of_run  # noqa: E402
+
+PREFIX = os.path.join(ROOT, "build", "wine", "run")
+LOG = os.path.join(ROOT, "build", "logs", "run-display.log")
+START_BOUND_S = 600  # a fresh machine builds the exe and makes the prefix first
+STOP_BOUND_S = 30
+TITLE = '"Vantrel 0.2"'
+
+
+def check_help():
+    result = subprocess.run("scripts/run.sh --help", shell=True, cwd=ROOT, capture_output=True, text=True, timeout=60)
+    if result.returncode != 0 or result.stderr:
+        fail(f"run.sh --help: exit code {result.returncode}, standard error {result.stderr!r}")
+    for word in ("GAME_FOLDER", "PROGRAM_ARGUMENTS", "noVNC", "Ctrl+C", "SIGTERM", "SIGHUP", "kill"):
+        if word not in result.stdout:
+            fail(f"run.sh --help does not mention {word}:\n{result.stdout}")
+    print("  run.sh --help prints the usage on standard output")
+
+
+def start_display():
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as f:
+        number = f.readline().strip()
+    if not number:
+        fail("Xvfb gave no display number")
+    return xvfb, ":" + number
+
+
+def xwininfo(display, *args):
+    return subprocess.run(["xwininfo", "-root", *args], env={**os.environ, "DISPLAY": display},
+                          capture_output=True, text=True).stdout
+
+
+def wait_window(display, script, shown):
+    """Polls until the main window is (shown=True) or is no longer (False) a child of the root window."""
+    t0 = time.monotonic()
+    bound = START_BOUND_S if shown else STOP_BOUND_S
+    while time.monotonic() - t0 < bound:
+        if (TITLE in xwininfo(display, "-children")) == shown:
+            return time.monotonic() - t0
+        if shown and script.poll() is not None:
+            fail(f"run.sh ended with code {script.returncode} before the window showed:\n{open(LOG).read()}")
+        time.sleep(0.2)
+    fail(f"the main window {'did not show' if shown else 'stayed'} within {bound} s:\n{open(LOG).read()}")
+
+
+def run_and_stop(display, how):
+    """Starts run.sh on the display, checks its window, stops it the way `how` says and checks that all ended."""
+    env = {k: v for k, v in os.environ.items() if k != "WAYLAND_DISPLAY"}
+    env["DISPLAY"] = display
+    output = open(LOG, "w")
+    if how == "background":
+        # As a script starts it with `&`: the shell starts it with SIGINT ignored.
+        script = subprocess.Popen(["bash", "-c", "scripts/run.sh & wait"], cwd=ROOT, env=env, stdout=output,
+                                  stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, start_new_session=True)
+    else:
+        script = subprocess.Popen("scripts/run.sh", cwd=ROOT, env=env, stdout=output, stderr=subprocess.STDOUT,
+                                  stdin=subprocess.DEVNULL, start_new_session=True,
+                                  preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
+    seen = set()
+    try:
+        shown = wait_window(display, script, True)
+        seen |= processes_of_run(PREFIX, script.pid)
+        if how == "Ctrl+C":
+            tree = xwininfo(display, "-tree")
+            if "Wine desktop" in tree:
+                fail(f"the window is inside a Wine desktop window:\n{tree}")
+            print(f"  the main window is a top-level window of the display after {shown:.1f} s, no Wine desktop")
+            os.killpg(script.pid, signal.SIGINT)
+            expected = 128 + signal.SIGINT
+        elif how == "SIGHUP":
+            os.kill(script.pid, signal.SIGHUP)
+            expected = 128 + signal.SIGHUP
+        else:
+            t0 = time.monotonic()
+            hint = None
+            while hint is None and time.monotonic() - t0 < STOP_BOUND_S:
+                hint = re.search(r"Ctrl\+C cannot reach this run.*: kill (\d+) stops it all", open(LOG).read())
+                time.sleep(0.1)
+            if not hint:
+                fail(f"run.sh started in the background does not say how to stop it:\n{open(LOG).read()}")
+            subprocess.run(["kill", hint.group(1)], check=True)
+            expected = 0  # the code of the shell that waited for it
+        script.wait(timeout=STOP_BOUND_S)
+    except subprocess.TimeoutExpired:
+        os.killpg(script.pid, signal.SIGKILL)
+        fail(f"run.sh did not end within {STOP_BOUND_S} s of {how}")
+    finally:
+        if script.poll() is None:
+            os.killpg(script.pid, signal.SIGKILL)
+    if script.returncode != expected:
+        fail(f"run.sh ended with code {script.returncode} on {how}, expected {expected}:\n{open(LOG).read()}")
+    expect_all_ended(seen, script.pid, how)
+    wait_window(display, script, False)
+    print(f"  {how} ended run.sh and all {len(seen) - 1} processes it started")
+
+
+def main():
+    sys.stdout.reconfigure(line_buffering=True)
+    os.makedirs(os.path.dirname(LOG), exist_ok=True)
+    check_help()
+    xvfb, display = start_display()
+    try:
+        for how in ("Ctrl+C", "SIGHUP", "background"):
+            run_and_stop(display, how)
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+
+
+if __name__ == "__main__":
+    main()
