@@ -15,60 +15,58 @@ struct Piece {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-}  // namespace
-
-std::string formatTemplate(const std::string& mask, const std::vector<std::string>& inputs) {
+// The mask cut at each "%%", which stands for one literal percent sign that no placeholder can take.
+std::vector<Piece> cutAtDoublePercents(const std::string& mask) {
     std::vector<Piece> pieces;
-    {
-        std::string run;
-        for (std::size_t i = 0; i < mask.size(); ++i) {
-            if (mask[i] == '%' && i + 1 < mask.size() && mask[i + 1] == '%') {
-                if (!run.empty()) pieces.push_back({std::move(run), false});
-                run.clear();
-                pieces.push_back({std::string(), true});
-                ++i;
-            } else {
-                run += mask[i];
-            }
+    std::string run;
+    for (std::size_t i = 0; i < mask.size(); ++i) {
+        if (mask[i] == '%' && i + 1 < mask.size() && mask[i + 1] == '%') {
+            if (!run.empty()) pieces.push_back({std::move(run), false});
+            run.clear();
+            pieces.push_back({std::string(), true});
+            ++i;
+        } else {
+            run += mask[i];
         }
-        if (!run.empty()) pieces.push_back({std::move(run), false});
     }
+    if (!run.empty()) pieces.push_back({std::move(run), false});
+    return pieces;
+}
 
-    for (std::size_t n = 1; n <= inputs.size(); ++n) {
-        std::string placeholder = "%";  // appended, not "%" + s: GCC 12 misreads that as an overlapping copy
-        placeholder += std::to_string(n);
-        const std::string& value = inputs[n - 1];
-        std::vector<Piece> next;
-        next.reserve(pieces.size());
-        for (Piece& p : pieces) {
-            if (p.percent || p.text.find(placeholder) == std::string::npos) {
-                next.push_back(std::move(p));
+// Each `placeholder` in the text pieces becomes a piece of its own holding `value`; one followed by a
+// digit is the start of a longer number and stays. A value put in is never searched again.
+std::vector<Piece> putIn(std::vector<Piece>& pieces, const std::string& placeholder, const std::string& value) {
+    std::vector<Piece> next;
+    next.reserve(pieces.size());
+    for (Piece& p : pieces) {
+        if (p.percent || p.text.find(placeholder) == std::string::npos) {
+            next.push_back(std::move(p));
+            continue;
+        }
+        std::string run;
+        std::size_t from = 0;
+        for (;;) {
+            std::size_t at = p.text.find(placeholder, from);
+            if (at == std::string::npos) break;
+            const std::size_t end = at + placeholder.size();
+            if (end < p.text.size() && isDigit(p.text[end])) {
+                run.append(p.text, from, end - from);
+                from = end;
                 continue;
             }
-            std::string run;
-            std::size_t from = 0;
-            for (;;) {
-                std::size_t at = p.text.find(placeholder, from);
-                if (at == std::string::npos) break;
-                const std::size_t end = at + placeholder.size();
-                if (end < p.text.size() && isDigit(p.text[end])) {
-                    // The start of a longer number: not this placeholder.
-                    run.append(p.text, from, end - from);
-                    from = end;
-                    continue;
-                }
-                run.append(p.text, from, at - from);
-                if (!run.empty()) next.push_back({std::move(run), false});
-                run.clear();
-                next.push_back({value, false});
-                from = end;
-            }
-            run.append(p.text, from, std::string::npos);
+            run.append(p.text, from, at - from);
             if (!run.empty()) next.push_back({std::move(run), false});
+            run.clear();
+            next.push_back({value, false});
+            from = end;
         }
-        pieces = std::move(next);
+        run.append(p.text, from, std::string::npos);
+        if (!run.empty()) next.push_back({std::move(run), false});
     }
+    return next;
+}
 
+std::string joined(const std::vector<Piece>& pieces) {
     std::size_t total = 0;
     for (const Piece& p : pieces) total += p.percent ? 1 : p.text.size();
     std::string out;
@@ -80,6 +78,18 @@ std::string formatTemplate(const std::string& mask, const std::vector<std::strin
             out += p.text;
     }
     return out;
+}
+
+}  // namespace
+
+std::string formatTemplate(const std::string& mask, const std::vector<std::string>& inputs) {
+    std::vector<Piece> pieces = cutAtDoublePercents(mask);
+    for (std::size_t n = 1; n <= inputs.size(); ++n) {
+        std::string placeholder = "%";  // appended, not "%" + s: GCC 12 misreads that as an overlapping copy
+        placeholder += std::to_string(n);
+        pieces = putIn(pieces, placeholder, inputs[n - 1]);
+    }
+    return joined(pieces);
 }
 
 void THIFormatStr::doString(TData& v, std::uint16_t) {
