@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "runtime/byte_search.h"
+#include "text/byte_search.h"
 
 namespace vantrel::editor {
 

@@ -13,18 +13,12 @@ constexpr std::size_t kIndentLookBack = 1000;  // lines searched above for inden
 
 int byteClass(unsigned char c) { return c <= 32 ? 0 : isWordByte(c) ? 1 : 2; }
 
+// Cut at CR, CR LF and LF, as the editor shows lines; a final break ends with an empty piece:
+// pasting "a" CR LF leaves the caret at the start of the next line.
 std::vector<std::string> piecesOf(std::string_view text) {
-    // Cut at CR, CR LF and LF, as the editor shows lines; a final break ends with an empty piece:
-    // pasting "a" CR LF leaves the caret at the start of the next line.
-    std::vector<std::string> pieces(1);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            pieces.emplace_back();
-        } else {
-            pieces.back() += text[i];
-        }
-    }
+    std::vector<std::string> pieces;
+    scanBreaks(text, kInsertedTextRules,
+               [&](std::size_t start, std::size_t length, Break) { pieces.emplace_back(text.substr(start, length)); });
     return pieces;
 }
 

@@ -11,79 +11,28 @@
 
 #include "platform/file_system.h"
 
-#include "runtime/byte_search.h"
+#include "text/byte_search.h"
+#include "text/line_breaks.h"
+#include "text/tab_cells.h"
 
 namespace vantrel::editor {
 
-constexpr int kTabWidth = 8;
-
-// Cuts a whole text into the editor's lines, in one pass over its bytes. The text's own lines come
-// first: a break is CR or CR LF, a final break starts no extra line, a NUL at a line start ends the
-// text and a NUL inside a line ends that line's content. Each of those lines is then shown as
-// several editor lines, cut at every lone LF it holds. Calls onLine(start, length, lfAfter) for
-// each editor line, in order, offsets into text; lfAfter says that the line was cut at a lone LF
-// (every other line is followed by CR LF when the text is joined again). Returns true when the
-// text is already in its joined form: every break of its own lines CR LF, the last line followed
-// by one, no NUL anywhere.
+// Cuts a whole text into the editor's lines, in one pass over its bytes: the whole-text rule, each of
+// its lines then shown cut at every lone LF it holds. Calls onLine(start, length, lfAfter) for each
+// editor line, in order, offsets into text; lfAfter says that the line was cut at a lone LF (every
+// other line is followed by CR LF when the text is joined again). Returns true when the text is
+// already in its joined form: every break of its own lines CR LF, the last line followed by one, no
+// NUL anywhere.
 template <class OnLine>
 bool cutIntoLines(const char* text, std::size_t size, OnLine&& onLine) {
-    const char* const end = text + size;
     bool canonical = true;
-    const char* lineStart = text;  // of the editor line being cut
-    const char* ownStart = text;   // of the text's own line that holds it
-    const char* p = text;
-    for (;;) {
-        const char* q = findLineByte(p, end);
-        if (q == end) break;
-        if (*q == '\n') {
-            onLine(static_cast<std::size_t>(lineStart - text), static_cast<std::size_t>(q - lineStart), true);
-            lineStart = p = q + 1;
-            continue;
-        }
-        if (*q == '\0') {
-            canonical = false;
-            if (q == ownStart) return false;  // a NUL at a line start ends the text
-            // The rest of the line up to its break is dropped, lone LFs and all.
-            onLine(static_cast<std::size_t>(lineStart - text), static_cast<std::size_t>(q - lineStart), false);
-            q = findByte(q, end, '\r');
-            if (q == end) return false;
-        } else {
-            onLine(static_cast<std::size_t>(lineStart - text), static_cast<std::size_t>(q - lineStart), false);
-        }
-        p = q + 1;
-        if (p < end && *p == '\n')
-            ++p;
-        else
-            canonical = false;
-        lineStart = ownStart = p;
-    }
-    // The last line has no break of its own (or the text ended in a lone LF: one empty line more).
-    if (lineStart != end || lineStart != ownStart) {
-        onLine(static_cast<std::size_t>(lineStart - text), static_cast<std::size_t>(end - lineStart), false);
-        canonical = false;
-    }
-    return canonical;
+    const bool nul = scanBreaks(std::string_view(text, size), kEditorLineRules,
+                                [&](std::size_t start, std::size_t length, Break b) {
+                                    canonical = canonical && b == Break::CrLf;
+                                    onLine(start, length, b == Break::Lf);
+                                });
+    return canonical && !nul;
 }
-
-// The text's own lines by the whole-text rule alone (lone LFs stay inside their lines), as strings.
-std::vector<std::string> textToLines(std::string_view text);
-// Each line followed by CR LF; no lines give the empty string.
-std::string linesToText(const std::vector<std::string>& lines);
-
-// TABs shown as blanks up to the next multiple of 8 columns (counted from the line's start).
-std::string expandTabs(std::string_view line);
-// Appends line TAB-expanded, its columns counted from byte `start` of out.
-void appendExpanded(std::string& out, std::string_view line, std::size_t start);
-// Appends bytes TAB-expanded, the first of them at cell col of its line; many megabytes on a few
-// threads at once.
-void appendExpandedAt(std::string& out, std::string_view bytes, std::size_t col);
-// The width in cells of a line, and the cell at which its byte b starts.
-std::size_t cellWidth(std::string_view line);
-std::size_t cellOfByte(std::string_view line, std::size_t byte);
-// The cell after bytes whose first one is at cell col of its line.
-std::size_t cellAfter(std::string_view bytes, std::size_t col);
-// The byte that covers cell col (a TAB covers several cells); line.size() beyond the end.
-std::size_t byteOfCell(std::string_view line, std::size_t col);
 
 // Invariant: line i is either a slice of one of the store's buffers (the loaded bytes, untouched
 // since the load with their TABs, or a large pasted text) or an owned string kept apart (written

@@ -32,7 +32,7 @@ public:
         controller_.attach(window_);
         controller_.loadText(text);
         controller_.showAfterTextChange();
-        loaded_ = editor::linesToText(editor::textToLines(text));
+        loaded_ = vantrel::linesToText(vantrel::textToLines(text));
         FUZZ_CHECK(controller_.text() == loaded_);
         check();
     }
@@ -135,7 +135,7 @@ private:
                 continue;
             }
             FUZZ_CHECK(p.line < store.lineCount());
-            FUZZ_CHECK(p.col <= editor::cellWidth(store.line(p.line)));
+            FUZZ_CHECK(p.col <= vantrel::cellWidth(store.line(p.line)));
         }
         FUZZ_CHECK(controller_.topLine() < std::max<std::size_t>(store.lineCount(), 1));
         FUZZ_CHECK(controller_.textLength() == controller_.text().size());

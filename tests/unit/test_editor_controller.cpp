@@ -277,7 +277,7 @@ TEST_F(Editor, ALongLineIsMadeReadyForTheFirstKey) {
     std::string line;
     while (line.size() < (3u << 20)) line += "\tFilePath = Base.rte/x.png\t// note ";
     const std::string loaded = line + "\n\tnext\r\n";
-    std::string edited = editor::expandTabs(line);
+    std::string edited = vantrel::expandTabs(line);
     edited.insert(20, "Q");
     setText(loaded);
     ASSERT_TRUE(c().document().preparedFor(0)) << "begun at the load, the caret being on the line";
@@ -298,7 +298,7 @@ TEST_F(Editor, ALongLineIsMadeReadyForTheFirstKey) {
     press('Z', platform::kModCtrl);
     c().select({0, 0}, {0, 0});
     w->type("R");  // at once: the key waits for what is not made yet
-    EXPECT_TRUE(text() == "R" + editor::expandTabs(line) + "\n\tnext\r\n");
+    EXPECT_TRUE(text() == "R" + vantrel::expandTabs(line) + "\n\tnext\r\n");
     // A short line is never made ahead; moving to it gives up the form of the long one.
     press(Down);
     EXPECT_FALSE(c().document().preparedFor(1));
@@ -474,10 +474,10 @@ TEST_F(Editor, LongLineScrolledSidewaysPaintsLikeTheWholeLine) {
     for (int i = 0; i < 3000; ++i) line += (i % 3 ? "word\t" : "Base.rte/x ");
     setText(line);
     editor::Colourer whole(editor::parseRules("Base.rte=Blue=U", {}, false), {}, true, editor::asciiCaseFold(), true);
-    std::string shown = editor::expandTabs(line);
+    std::string shown = vantrel::expandTabs(line);
     std::vector<std::uint32_t> colourOfCell;
     for (const auto& t : whole.tokens(line)) {
-        std::size_t n = editor::cellOfByte(line, t.end) - editor::cellOfByte(line, t.begin);
+        std::size_t n = vantrel::cellOfByte(line, t.end) - vantrel::cellOfByte(line, t.begin);
         colourOfCell.insert(colourOfCell.end(), n, t.attr.color);
     }
     for (int target : {20000, 5, 23900, 12345}) {

@@ -77,7 +77,7 @@ TEST_F(MemoMemory, ALargePasteKeepsItsLinesAndUndoesExactly) {
     std::string expanded;
     for (std::size_t s = 0; s <= pasted.size();) {
         std::size_t e = std::min(pasted.find('\n', s), pasted.size());
-        expanded += editor::expandTabs(pasted.substr(s, e - s)) + (e < pasted.size() ? "\r\n" : "");
+        expanded += vantrel::expandTabs(pasted.substr(s, e - s)) + (e < pasted.size() ? "\r\n" : "");
         s = e + 1;
     }
     const std::string want = "head\r\nta" + expanded + "il\r\n";

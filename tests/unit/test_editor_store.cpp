@@ -5,6 +5,7 @@
 
 #include "editor/text_store.h"
 
+using namespace vantrel;
 using namespace vantrel::editor;
 
 namespace {
