@@ -243,6 +243,11 @@ bool EditorController::idle() {
     return !doc_.words().buildSome(doc_.store(), kWordSlice);
 }
 
+std::string EditorController::invariantFault() const {
+    std::string why = doc_.store().invariantFault();
+    return why.empty() ? history_.invariantFault() : why;
+}
+
 // ---- the window's reports ----
 
 std::size_t EditorController::copyText(char* out, std::size_t capacity) const {

@@ -71,6 +71,8 @@ public:
     bool overwrite() const { return overwrite_; }
     bool canUndo() const { return history_.canUndo(); }
     bool canRedo() const { return history_.canRedo(); }
+    // What breaks the invariants of the text store or the undo history; empty when they hold (tests).
+    std::string invariantFault() const;
     std::optional<std::size_t> bookmark(int digit) const { return doc_.bookmarks()[static_cast<std::size_t>(digit)]; }
     const CompletionWords& words() const { return doc_.words(); }
     std::string selectedText() const;

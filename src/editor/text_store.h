@@ -28,15 +28,15 @@ bool cutIntoLines(const char* text, std::size_t size, OnLine&& onLine) {
     bool canonical = true;
     const bool nul = scanBreaks(std::string_view(text, size), kEditorLineRules,
                                 [&](std::size_t start, std::size_t length, Break b) {
-                                    canonical = canonical && b == Break::CrLf;
+                                    canonical = canonical && (b == Break::CrLf || b == Break::Lf);
                                     onLine(start, length, b == Break::Lf);
                                 });
     return canonical && !nul;
 }
 
 // Invariant: line i is either a slice of one of the store's buffers (the loaded bytes, untouched
-// since the load with their TABs, or a large pasted text) or an owned string kept apart (written
-// by an edit), and carries the kind of break that follows it in the joined text: a lone LF, or
+// since the load with their TABs, or a large pasted text) or an owned string in a line entry
+// (written by an edit), and carries the kind of break that follows it in the joined text: a lone LF, or
 // CR LF. The index is a gap buffer of 8-byte records, so an edit in the middle of a million lines
 // moves no records once the gap is there. Lines taken out for the undo history keep their
 // records, so taking them and putting them back copies no text.
@@ -46,12 +46,12 @@ public:
     // they are. Every block goes back through exchange() or dropLines().
     class LineBlock {
     public:
-        std::size_t size() const { return recs_.size(); }
-        bool empty() const { return recs_.empty(); }
+        std::size_t size() const { return records_.size(); }
+        bool empty() const { return records_.empty(); }
 
     private:
         friend class TextStore;
-        std::vector<std::uint64_t> recs_;
+        std::vector<std::uint64_t> records_;
         std::size_t lf_ = 0;  // records followed by a lone LF
     };
 
@@ -62,9 +62,9 @@ public:
     void clear();
 
     std::size_t lineCount() const { return count_; }
-    std::string_view line(std::size_t i) const { return text(rec(i)); }
+    std::string_view line(std::size_t i) const { return text(record(i)); }
     // True when line i is followed by a lone LF in the joined text (else by CR LF).
-    bool lfAfter(std::size_t i) const { return (rec(i) & kLf) != 0; }
+    bool lfAfter(std::size_t i) const { return (record(i) & kLf) != 0; }
     // True when some line is followed by a lone LF: breaks the user adds are then lone LFs too.
     bool usesLf() const { return lfCount_ > 0; }
     // Identity of a line's stored content, for caches: changes whenever the line's text does.
@@ -91,7 +91,7 @@ public:
     LineBlock exchange(std::size_t first, std::size_t count, LineBlock&& in);
     // Frees what only the block refers to.
     void dropLines(LineBlock& block);
-    std::string_view blockLine(const LineBlock& b, std::size_t k) const { return text(b.recs_[k]); }
+    std::string_view blockLine(const LineBlock& b, std::size_t k) const { return text(b.records_[k]); }
 
     // Replaces lines [first, first + count) by the given lines (stored as given, owned); line k
     // is followed by a lone LF when lf[k] (lf empty: every one by CR LF).
@@ -101,10 +101,10 @@ public:
     void setLine(std::size_t i, std::string text);
     // True when line i is an owned text; insertInto then puts bytes into it where it stands,
     // without a copy of the rest of the line (typing into a long line).
-    bool isOwned(std::size_t i) const { return (rec(i) & kApart) && apart_[rec(i) & kApartIndex].owned; }
+    bool isOwned(std::size_t i) const { return (record(i) & kHasEntry) && entries_[record(i) & kEntryIndex].owned; }
     // True when line i is known to hold no TAB (an edited line: its columns are its bytes), without
     // looking at its bytes.
-    bool knownWithoutTabs(std::size_t i) const { return isOwned(i) && apart_[rec(i) & kApartIndex].noTabs; }
+    bool knownWithoutTabs(std::size_t i) const { return isOwned(i) && entries_[record(i) & kEntryIndex].noTabs; }
     void insertInto(std::size_t i, std::size_t at, std::string_view bytes);
     void setLfAfter(std::size_t i, bool lf);
 
@@ -122,13 +122,20 @@ public:
     // on deletion, and a shorter line with many TABs may be wider. Good enough for a scroll range.
     std::size_t widestLine() const { return widest_; }
 
+    // What breaks the store's invariants (the index's count and gap, the count of lone-LF breaks, each
+    // record's slice inside its buffer or its line entry in use, the buffers' reference counts, the
+    // joined size), or the empty string when they all hold. For tests and fuzz targets: it walks every line.
+    std::string invariantFault() const;
+    // The same for lines taken out of the store (an undo step's).
+    std::string blockFault(const LineBlock& block) const;
+
 private:
-    static constexpr std::uint64_t kApart = 1ull << 63;
+    static constexpr std::uint64_t kHasEntry = 1ull << 63;
     static constexpr std::uint64_t kLf = 1ull << 62;
     static constexpr int kStartBits = 40;
     static constexpr std::uint64_t kMaxStart = (1ull << kStartBits) - 1;
     static constexpr std::uint64_t kMaxLength = (1ull << 22) - 1;
-    static constexpr std::uint64_t kApartIndex = 0xffffffffu;
+    static constexpr std::uint64_t kEntryIndex = 0xffffffffu;
 
     // A slice's start is an offset into all buffers one after the other: buffer k begins at base.
     struct Buffer {
@@ -141,7 +148,9 @@ private:
         std::uint64_t base = 0;
         std::size_t refs = 0;  // records (in the store or in blocks) that refer to it; the loaded one is kept anyway
     };
-    struct Apart {
+    // A line that its 8-byte record cannot hold: an owned text (written by an edit), or a slice whose start or
+    // length needs more bits than a record has. Its record then names the entry (kHasEntry).
+    struct LineEntry {
         std::string text;                     // the owned text when owned
         std::uint64_t start = 0, length = 0;  // a slice when not owned
         bool owned = false;
@@ -159,32 +168,33 @@ private:
     bool slice(std::uint64_t r, Slice& out) const;
     std::size_t bufferOf(std::uint64_t start) const;
     std::size_t bufferAfterFirst(std::uint64_t start) const;
-    std::uint64_t rec(std::size_t i) const { return recs_[i < gapStart_ ? i : i + gapLength_]; }
-    std::uint64_t& rec(std::size_t i) { return recs_[i < gapStart_ ? i : i + gapLength_]; }
+    std::uint64_t record(std::size_t i) const { return records_[i < gapStart_ ? i : i + gapLength_]; }
+    std::uint64_t& record(std::size_t i) { return records_[i < gapStart_ ? i : i + gapLength_]; }
     std::uint64_t sliceRecord(std::uint64_t start, std::uint64_t length);
     std::uint64_t ownedRecord(std::string text, bool lf, bool noTabs = false);
     void indexLoaded();  // cuts the loaded buffer into lines
-    std::uint32_t newApart();
+    std::uint32_t newEntry();
     void release(std::uint64_t r);
     void moveGap(std::size_t pos);
     void growGap(std::size_t need);
+    std::string recordFault(std::uint64_t r, std::vector<std::size_t>& uses) const;
 
     std::vector<Buffer> buffers_ = std::vector<Buffer>(1);  // buffer 0 is the loaded one
-    std::vector<std::uint64_t> recs_;
+    std::vector<std::uint64_t> records_;
     std::size_t count_ = 0, gapStart_ = 0, gapLength_ = 0;
     std::size_t lfCount_ = 0;  // lines followed by a lone LF
     std::uint64_t nextBase_ = 0;  // where the next pasted text's offsets begin
-    std::vector<Apart> apart_;
-    std::vector<std::uint32_t> freeApart_;
+    std::vector<LineEntry> entries_;
+    std::vector<std::uint32_t> freeEntries_;
     std::uint32_t serial_ = 0;
-    bool pristine_ = true;  // no edit since a load whose bytes were canonical
+    bool asLoaded_ = true;  // the joined text is the loaded bytes: no edit since a load whose bytes were canonical
     std::size_t widest_ = 0;
 };
 
 inline bool TextStore::slice(std::uint64_t r, Slice& out) const {
     std::uint64_t start, length;
-    if (r & kApart) {
-        const Apart& e = apart_[r & kApartIndex];
+    if (r & kHasEntry) {
+        const LineEntry& e = entries_[r & kEntryIndex];
         if (e.owned) return false;
         start = e.start;
         length = e.length;
@@ -206,7 +216,7 @@ inline std::size_t TextStore::bufferOf(std::uint64_t start) const {
 
 template <class F>
 void TextStore::forEachChunk(F&& f) const {
-    if (pristine_) {
+    if (asLoaded_) {
         if (!buffers_[0].all().empty()) f(buffers_[0].all());
         return;
     }
@@ -222,7 +232,7 @@ void TextStore::forEachChunk(F&& f) const {
         const bool lf = (r & kLf) != 0;
         const std::string_view brk = lf ? std::string_view(kCrLf + 1, 1) : std::string_view(kCrLf, 2);
         Slice s{};
-        if (!(r & kApart) && buffers_.size() == 1) {  // the common case: a slice of the loaded bytes
+        if (!(r & kHasEntry) && buffers_.size() == 1) {  // the common case: a slice of the loaded bytes
             s.data = buffers_[0].all().data() + (r & kMaxStart);
             s.size = (r >> kStartBits) & kMaxLength;
             s.bufferEnd = buffers_[0].all().data() + buffers_[0].all().size();
@@ -248,8 +258,8 @@ void TextStore::forEachChunk(F&& f) const {
             f(brk);
         }
     };
-    for (std::size_t i = 0; i < gapStart_; ++i) visit(recs_[i]);
-    for (std::size_t i = gapStart_ + gapLength_; i < recs_.size(); ++i) visit(recs_[i]);
+    for (std::size_t i = 0; i < gapStart_; ++i) visit(records_[i]);
+    for (std::size_t i = gapStart_ + gapLength_; i < records_.size(); ++i) visit(records_[i]);
     flush();
 }
 

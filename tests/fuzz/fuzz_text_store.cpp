@@ -1,5 +1,6 @@
 // Fuzzes the text store: the whole-text conversions against their rule, and edits against a plain model.
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 #include "editor/text_store.h"
@@ -170,6 +171,9 @@ public:
 
 private:
     void check() {
+        const std::string fault = store_.invariantFault();
+        if (!fault.empty()) std::fprintf(stderr, "invariant: %s\n", fault.c_str());
+        FUZZ_CHECK(fault.empty());
         FUZZ_CHECK(store_.lineCount() == model_.size());
         std::vector<ShownLine> shown;
         for (std::size_t i = 0; i < model_.size(); ++i) {

@@ -505,11 +505,18 @@ TEST_F(Editor, RandomEditingUndoesAndRedoesExactly) {
             default: w->type(" x"); break;
         }
         press(Escape);
+        ASSERT_EQ(c().invariantFault(), "") << "step " << step;
     }
     std::string final = text();
-    while (c().canUndo()) press('Z', kModCtrl);
+    while (c().canUndo()) {
+        press('Z', kModCtrl);
+        ASSERT_EQ(c().invariantFault(), "") << "undo";
+    }
     EXPECT_EQ(text(), "one\r\n  two three\r\n\r\nfour\r\n");
-    while (c().canRedo()) press('Y', kModCtrl);
+    while (c().canRedo()) {
+        press('Y', kModCtrl);
+        ASSERT_EQ(c().invariantFault(), "") << "redo";
+    }
     EXPECT_EQ(text(), final);
 }
 

@@ -231,6 +231,18 @@ TEST(EditorStore, LoadOfAReadBufferKeepsItsBytesWhereTheyAre) {
     }
 }
 
+// Lone LFs inside the text's own lines do not keep it from being its own whole form (which lets an untouched
+// text be handed back as its loaded bytes); a lone CR, a missing last break or a NUL do.
+TEST(EditorStore, LoneLfsInsideLinesKeepATextItsOwnWholeForm) {
+    const std::pair<std::string, bool> cases[] = {
+        {"[Device]\n\tMass = 20\r\n", true}, {"A\xa6\nB(\r\n", true}, {"\n\r\n", true}, {"", true},
+        {"A\rB\r\n", false}, {"A\r\nB", false}, {"A\n", false}, {std::string("A\0\r\n", 4), false},
+    };
+    for (const auto& [text, whole] : cases)
+        EXPECT_EQ(cutIntoLines(text.data(), text.size(), [](std::size_t, std::size_t, bool) {}), whole)
+            << testing::PrintToString(text);
+}
+
 TEST(EditorStore, ChunksConcatenateToTheJoinedText) {
     const std::string texts[] = {
         "",
