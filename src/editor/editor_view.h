@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "editor/document.h"
@@ -53,9 +54,18 @@ private:
     static constexpr std::size_t kLongLine = 2048;
     static constexpr std::size_t kCheckpointStep = 4096;
 
-    const Checkpoint& checkpointFor(std::size_t line, std::string_view text, std::size_t col);
+    // What a paint colours of a line: bytes [base, base + bytes.size()) of its stored bytes (a slice, TABs and
+    // all) or of its cells (any other line, which shows no TAB), and where the line ends in the same count.
+    struct Stretch {
+        std::string_view bytes;
+        std::size_t base = 0, end = 0;
+    };
+    Stretch stretch(std::size_t line, std::size_t from, std::size_t to, std::string& buf) const;
+    template <class OnRun>
+    void colourIn(const Stretch& s, ColourState& st, std::size_t to, OnRun&& onRun) const;
+    const Checkpoint& checkpointFor(std::size_t line, std::size_t col);
     void paintLine(platform::DrawSurface& s, std::size_t line, int row, int cols, Pos selFrom, Pos selTo);
-    bool longForMargin(std::string_view text) const;
+    bool longForMargin(std::size_t line) const;
 
     const TextStore& store_;
     const Colourer& colourer_;

@@ -1,4 +1,4 @@
-// The text store's index, its edits and the two conversions between a whole text and lines.
+// The text store's index of line records, what each record stands for, and the whole text.
 #include "editor/text_store.h"
 
 #include <algorithm>
@@ -12,8 +12,10 @@ void TextStore::clear() {
     freeEntries_.clear();
     count_ = gapStart_ = gapLength_ = lfCount_ = 0;
     nextBase_ = 0;
+    typing_ = 0;
     asLoaded_ = true;
     widest_ = 0;
+    sliceMarks_ = {};
 }
 
 void TextStore::load(std::string bytes) {
@@ -38,7 +40,8 @@ void TextStore::indexLoaded() {
     // One pass over the bytes. The index is reserved from the line length of the text's first
     // megabyte, with some room to spare, so that it is allocated once for a text that goes on
     // as it began (a doubling vector would hold up to twice the records at its peak). What the
-    // lines do not take stays reserved, untouched, for lines added later (see growGap).
+    // lines do not take stays reserved, untouched, for lines added later (see growGap). The
+    // estimate counts every CR, LF and NUL as a break, as the lines of an odd text may be.
     const std::size_t sample = std::min<std::size_t>(n, 1u << 20);
     std::size_t sampleBreaks = 0;
     for (const char *q = p, *e = p + sample; (q = findLineByte(q, e)) != e; ++q) {
@@ -49,7 +52,7 @@ void TextStore::indexLoaded() {
     records_.reserve(static_cast<std::size_t>(perByte * static_cast<double>(n) * 1.15) + 64);
     std::size_t longest = 0, longestStart = 0;
     asLoaded_ = cutIntoLines(p, n, [&](std::size_t s, std::size_t len, bool lf) {
-        records_.push_back(sliceRecord(s, len) | (lf ? kLf : 0));
+        records_.push_back(sliceRecord(s, len, false) | (lf ? kLf : 0));
         lfCount_ += lf;
         if (len > longest) longest = len, longestStart = s;
     });
@@ -57,44 +60,138 @@ void TextStore::indexLoaded() {
     records_.resize(count_ + count_ / 64 + 16);
     gapStart_ = count_;
     gapLength_ = records_.size() - count_;
-    widest_ = cellWidth(std::string_view(p + longestStart, longest));
+    // The walk that measures the longest line leaves its checkpoints, for the keys typed into it.
+    if (longest >= kMarkFrom)
+        widest_ = marksFor(longestStart, longest)->endCell();
+    else
+        widest_ = cellWidth(std::string_view(p + longestStart, longest));
 }
 
-std::size_t TextStore::bufferAfterFirst(std::uint64_t start) const {
-    auto it = std::upper_bound(buffers_.begin(), buffers_.end(), start,
-                               [](std::uint64_t s, const Buffer& b) { return s < b.base; });
-    return static_cast<std::size_t>(it - buffers_.begin()) - 1;
+// ---- what a record stands for ----
+
+bool TextStore::recordSlice(std::uint64_t r, std::string_view& bytes) const {
+    if (r & kHasEntry) {
+        const LineEntry& e = entries_[r & kEntryIndex];
+        if (e.edited || e.pieces.size() != 1) return false;  // a long loaded line is one piece as it is
+        bytes = bytesAt(e.pieces[0].start, e.pieces[0].length);
+        return true;
+    }
+    if (r & kExpand) return false;
+    bytes = bytesAt(r & kMaxStart, (r >> kStartBits) & kMaxLength);
+    return true;
+}
+
+bool TextStore::sliceOf(std::size_t i, std::string_view& bytes) const { return recordSlice(record(i), bytes); }
+
+bool TextStore::blockSliceOf(const LineBlock& b, std::size_t k, std::string_view& bytes) const {
+    return recordSlice(b.records_[k], bytes);
 }
 
 std::string_view TextStore::text(std::uint64_t r) const {
-    if ((r & kHasEntry) && entries_[r & kEntryIndex].owned) return entries_[r & kEntryIndex].text;
-    Slice s{};
-    slice(r, s);
-    return std::string_view(s.data, s.size);
+    std::string_view bytes;
+    if (recordSlice(r, bytes)) return bytes;
+    std::string& copy = copies_[nextCopy_++ % copies_.size()];
+    copy.clear();
+    auto add = [&](std::string_view piece) { copy.append(piece); };
+    forEachRecordPiece(r, add);
+    return copy;
+}
+
+std::size_t TextStore::recordSize(std::uint64_t r) const {
+    if (r & kHasEntry) return static_cast<std::size_t>(entries_[r & kEntryIndex].stored);
+    const std::size_t length = (r >> kStartBits) & kMaxLength;
+    return (r & kExpand) ? static_cast<std::size_t>(slicePiece(r & kMaxStart, length, true).cells) : length;
+}
+
+std::size_t TextStore::recordWidth(std::uint64_t r) const {
+    if (r & kHasEntry) return static_cast<std::size_t>(entries_[r & kEntryIndex].cells);
+    return static_cast<std::size_t>(slicePiece(r & kMaxStart, (r >> kStartBits) & kMaxLength, false).cells);
+}
+
+std::size_t TextStore::leastWidth(std::size_t i) const {
+    const std::uint64_t r = record(i);
+    if (r & kHasEntry) {
+        const LineEntry& e = entries_[r & kEntryIndex];
+        return static_cast<std::size_t>(e.edited ? e.cells : e.pieces[0].length);
+    }
+    return (r >> kStartBits) & kMaxLength;  // every byte takes at least a cell
+}
+
+bool TextStore::mayHoldTabs(std::size_t i) const {
+    const std::uint64_t r = record(i);
+    if (r & kHasEntry) {
+        const std::vector<Piece>& pieces = entries_[r & kEntryIndex].pieces;
+        return std::any_of(pieces.begin(), pieces.end(), [](const Piece& p) { return p.tabs && !p.expand; });
+    }
+    std::string_view bytes;
+    return recordSlice(r, bytes) && containsByte(bytes.data(), bytes.size(), '\t');
+}
+
+void TextStore::appendRecordCells(std::string& out, std::uint64_t r, std::size_t c0, std::size_t c1) const {
+    std::vector<Piece> pieces;
+    piecesOf(r, pieces);
+    std::size_t at = 0;
+    for (const Piece& p : pieces) {
+        const std::size_t end = at + static_cast<std::size_t>(p.cells);
+        if (c0 < end && at < c1)
+            PieceView(p, bytesAt(p.start, p.length)).appendCells(out, std::max(c0, at) - at, std::min(c1, end) - at);
+        at = end;
+        if (at >= c1) break;
+    }
+}
+
+void TextStore::appendStored(std::string& out, std::size_t i, std::size_t b0, std::size_t b1) const {
+    std::vector<Piece> pieces;
+    piecesOf(record(i), pieces);
+    std::size_t at = 0;
+    for (const Piece& p : pieces) {
+        const std::size_t end = at + static_cast<std::size_t>(p.storedSize());
+        if (b0 < end && at < b1)
+            PieceView(p, bytesAt(p.start, p.length)).appendStored(out, std::max(b0, at) - at, std::min(b1, end) - at);
+        at = end;
+        if (at >= b1) break;
+    }
+}
+
+std::uint64_t TextStore::lineKey(std::size_t i) const {
+    std::uint64_t r = record(i);
+    if (!(r & kHasEntry)) return r & ~kLf;
+    return kHasEntry | (static_cast<std::uint64_t>(entries_[r & kEntryIndex].serial) << 32) | (r & kEntryIndex);
 }
 
 bool TextStore::isLoaded(std::size_t i) const {
     const std::uint64_t r = record(i);
-    if (!(r & kHasEntry)) return bufferOf(r & kMaxStart) == 0;
+    if (!(r & kHasEntry)) return !(r & kExpand) && bufferOf(r & kMaxStart) == 0;
     const LineEntry& e = entries_[r & kEntryIndex];
-    return !e.owned && bufferOf(e.start) == 0;
+    return !e.edited && bufferOf(e.pieces[0].start) == 0;
 }
 
-std::uint64_t TextStore::sliceRecord(std::uint64_t start, std::uint64_t length) {
-    if (start <= kMaxStart && length <= kMaxLength) return start | (length << kStartBits);
-    std::uint32_t a = newEntry();
-    entries_[a].start = start;
-    entries_[a].length = length;
-    return kHasEntry | a;
+bool TextStore::isEdited(std::size_t i) const {
+    const std::uint64_t r = record(i);
+    return (r & kHasEntry) && entries_[r & kEntryIndex].edited;
 }
 
-std::uint64_t TextStore::ownedRecord(std::string text, bool lf, bool noTabs) {
-    widest_ = std::max(widest_, noTabs ? text.size() : cellWidth(text));
-    if (!noTabs) noTabs = !containsByte(text.data(), text.size(), '\t');
-    std::uint32_t a = newEntry();
-    entries_[a].text = std::move(text);
-    entries_[a].owned = true;
-    entries_[a].noTabs = noTabs;
+// ---- records, entries and the buffers they refer to ----
+
+std::uint64_t TextStore::sliceRecord(std::uint64_t start, std::uint64_t length, bool expand) {
+    if (start <= kMaxStart && length <= kMaxLength) {
+        retain(Piece{start, length, 0, 0, false, false, nullptr});
+        return start | (length << kStartBits) | (expand ? kExpand : 0);
+    }
+    return entryRecord({slicePiece(start, length, expand)}, false, expand);
+}
+
+std::uint64_t TextStore::entryRecord(std::vector<Piece> pieces, bool lf, bool edited) {
+    const std::uint32_t a = newEntry();
+    LineEntry& e = entries_[a];
+    e.pieces = std::move(pieces);
+    e.edited = edited;
+    for (const Piece& p : e.pieces) {
+        e.cells += p.cells;
+        e.stored += p.storedSize();
+        retain(p);
+    }
+    widest_ = std::max<std::size_t>(widest_, static_cast<std::size_t>(e.cells));
     return kHasEntry | (lf ? kLf : 0) | a;
 }
 
@@ -107,60 +204,28 @@ std::uint32_t TextStore::newEntry() {
         a = static_cast<std::uint32_t>(entries_.size());
         entries_.emplace_back();
     }
-    LineEntry& e = entries_[a];
-    e.text.clear();
-    e.owned = false;
-    e.noTabs = false;
-    e.start = e.length = 0;
-    e.serial = ++serial_;
+    entries_[a] = LineEntry{};
+    entries_[a].serial = ++serial_;
     return a;
 }
 
-// Frees what record r alone holds: its line entry, or its share of a pasted buffer.
+void TextStore::retain(const Piece& p) {
+    Buffer& b = buffers_[bufferOf(p.start)];
+    if (b.counted) ++b.refs;
+}
+
+void TextStore::releasePiece(const Piece& p) {
+    Buffer& b = buffers_[bufferOf(p.start)];
+    if (b.counted && --b.refs == 0) std::string().swap(b.bytes);
+}
+
+// Frees what record r alone holds: its line entry, and its share of a pasted buffer.
 void TextStore::release(std::uint64_t r) {
-    std::uint64_t start = r & kMaxStart;
-    if (r & kHasEntry) {
-        auto a = static_cast<std::uint32_t>(r & kEntryIndex);
-        const bool owned = entries_[a].owned;
-        start = entries_[a].start;
-        std::string().swap(entries_[a].text);
-        freeEntries_.push_back(a);
-        if (owned) return;
-    }
-    const std::size_t k = bufferOf(start);
-    if (k != 0 && --buffers_[k].refs == 0) std::string().swap(buffers_[k].bytes);
-}
-
-std::uint64_t TextStore::lineKey(std::size_t i) const {
-    std::uint64_t r = record(i);
-    if (!(r & kHasEntry)) return r & ~kLf;
-    return kHasEntry | (static_cast<std::uint64_t>(entries_[r & kEntryIndex].serial) << 32) | (r & kEntryIndex);
-}
-
-void TextStore::setLine(std::size_t i, std::string text) {
-    asLoaded_ = false;
-    widest_ = std::max(widest_, cellWidth(text));
-    std::uint64_t& r = record(i);
-    const std::uint64_t old = r;
-    const bool ownedEntry = (old & kHasEntry) && entries_[old & kEntryIndex].owned;
-    if (ownedEntry) {
-        const auto a = static_cast<std::uint32_t>(old & kEntryIndex);
-        entries_[a].serial = ++serial_;
-        entries_[a].noTabs = !containsByte(text.data(), text.size(), '\t');
-        entries_[a].text = std::move(text);
-        return;
-    }
-    r = ownedRecord(std::move(text), (old & kLf) != 0);
-    release(old);
-}
-
-void TextStore::insertInto(std::size_t i, std::size_t at, std::string_view bytes) {
-    LineEntry& e = entries_[record(i) & kEntryIndex];
-    e.text.insert(at, bytes);
-    e.noTabs = e.noTabs && !containsByte(bytes.data(), bytes.size(), '\t');
-    e.serial = ++serial_;
-    widest_ = std::max(widest_, e.text.size());
-    asLoaded_ = false;
+    if (!(r & kHasEntry)) return releasePiece(Piece{r & kMaxStart, 0, 0, 0, false, false, nullptr});
+    const auto a = static_cast<std::uint32_t>(r & kEntryIndex);
+    for (const Piece& p : entries_[a].pieces) releasePiece(p);
+    entries_[a] = LineEntry{};
+    freeEntries_.push_back(a);
 }
 
 void TextStore::setLfAfter(std::size_t i, bool lf) {
@@ -203,66 +268,30 @@ void TextStore::growGap(std::size_t need) {
     gapLength_ += extra;
 }
 
-TextStore::LineBlock TextStore::makeLines(std::vector<std::string> lines, const std::vector<bool>& lf, bool noTabs) {
+TextStore::LineBlock TextStore::makeLines(const std::vector<std::string>& lines, const std::vector<bool>& lf) {
     LineBlock b;
     b.records_.reserve(lines.size());
-    for (std::size_t k = 0; k < lines.size(); ++k) {
-        const bool l = k < lf.size() && lf[k];
-        b.records_.push_back(ownedRecord(std::move(lines[k]), l, noTabs));
-        b.lf_ += l;
+    try {
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            const bool l = k < lf.size() && lf[k];
+            Piece p = typed(lines[k], 0);
+            p.expand = false;  // stored as given
+            std::vector<Piece> pieces;
+            if (p.length) pieces.push_back(std::move(p));
+            b.records_.push_back(entryRecord(std::move(pieces), l, true));
+            b.lf_ += l;
+        }
+    } catch (...) {
+        dropLines(b);
+        throw;
     }
     return b;
 }
 
-TextStore::LineBlock TextStore::makeLinesFrom(std::string_view text, std::string_view prefix,
-                                              std::string_view suffix, bool lf, bool lastLf) {
-    // Offsets are never used twice, not even those of a pasted text freed since: a slice's record is its key.
-    const std::uint64_t base = std::max(nextBase_, buffers_.back().base + buffers_.back().all().size() + 1);
-    // The lines between the first and the last are slices of one buffer: a copy of the text, or the
-    // lines TAB-expanded when the text has TABs (inserted lines are stored without them).
-    const bool tabs = containsByte(text.data(), text.size(), '\t');
-    std::string bytes;
-    const char* const end = text.data() + text.size();
-    auto breakAfter = [&](const char* q) { return q + 1 + (*q == '\r' && q + 1 != end && q[1] == '\n'); };
-    auto owned = [](std::string t) { return containsByte(t.data(), t.size(), '\t') ? expandTabs(t) : t; };
-    LineBlock b;
-    std::size_t refs = 0;
-    const char* p = text.data();
-    const char* q = findBreakByte(p, end);
-    if (q == end) {
-        b.records_.push_back(ownedRecord(owned(std::string(prefix).append(text).append(suffix)), lastLf));
-        b.lf_ = lastLf;
-        return b;
-    }
-    b.records_.push_back(ownedRecord(owned(std::string(prefix) + std::string(p, q)), lf));
-    const char* const firstBreak = q;
-    if (tabs) {
-        // Sized exactly first, so that the buffer is allocated once (TABs may add more than a guess).
-        std::size_t total = 0;
-        for (p = breakAfter(q); (q = findBreakByte(p, end)) != end; p = breakAfter(q))
-            total += cellWidth(std::string_view(p, static_cast<std::size_t>(q - p)));
-        bytes.reserve(total);
-        q = firstBreak;
-    } else {
-        bytes.assign(text);  // the lines are slices of the copy at the text's own offsets
-    }
-    for (p = breakAfter(q); (q = findBreakByte(p, end)) != end; p = breakAfter(q)) {
-        std::string_view piece(p, static_cast<std::size_t>(q - p));
-        std::size_t at = static_cast<std::size_t>(p - text.data());
-        if (tabs) {
-            at = bytes.size();
-            appendExpanded(bytes, piece, at);
-        }
-        const std::size_t length = tabs ? bytes.size() - at : piece.size();
-        widest_ = std::max(widest_, length);
-        b.records_.push_back(sliceRecord(base + at, length) | (lf ? kLf : 0));
-        ++refs;
-    }
-    b.records_.push_back(ownedRecord(owned(std::string(p, end) + std::string(suffix)), lastLf));
-    b.lf_ = (b.records_.size() - 1) * lf + lastLf;
-    nextBase_ = base + bytes.size() + 1;
-    if (refs) buffers_.push_back({std::move(bytes), {}, {}, base, refs});
-    return b;
+void TextStore::setLine(std::size_t i, std::string_view text) {
+    LineBlock made = makeLines({std::string(text)}, {lfAfter(i)});
+    LineBlock old = exchange(i, 1, std::move(made));
+    dropLines(old);
 }
 
 TextStore::LineBlock TextStore::exchange(std::size_t first, std::size_t count, LineBlock&& in) {
@@ -341,9 +370,8 @@ std::string TextStore::join() const {
 std::size_t TextStore::joinedSize() const {
     if (asLoaded_) return buffers_[0].all().size();
     std::size_t total = 2 * count_ - lfCount_;
-    auto add = [&](std::uint64_t r) { total += (r & kHasEntry) ? text(r).size() : (r >> kStartBits) & kMaxLength; };
-    for (std::size_t i = 0; i < gapStart_; ++i) add(records_[i]);
-    for (std::size_t i = gapStart_ + gapLength_; i < records_.size(); ++i) add(records_[i]);
+    for (std::size_t i = 0; i < gapStart_; ++i) total += recordSize(records_[i]);
+    for (std::size_t i = gapStart_ + gapLength_; i < records_.size(); ++i) total += recordSize(records_[i]);
     return total;
 }
 
@@ -361,26 +389,31 @@ std::size_t TextStore::copyJoined(char* out, std::size_t max) const {
 // ---- the invariant check ----
 
 std::string TextStore::recordFault(std::uint64_t r, std::vector<std::size_t>& uses) const {
-    std::uint64_t start = r & kMaxStart, length = (r >> kStartBits) & kMaxLength;
-    if (r & kHasEntry) {
-        const std::uint64_t a = r & kEntryIndex;
-        if (a >= entries_.size()) return "a record names no line entry";
-        if (std::find(freeEntries_.begin(), freeEntries_.end(), a) != freeEntries_.end()) return "a record names a freed entry";
-        const LineEntry& e = entries_[a];
-        if (e.owned) {
-            if (e.noTabs && containsByte(e.text.data(), e.text.size(), '\t')) return "a line said to hold no TAB holds one";
-            return {};
-        }
-        start = e.start;
-        length = e.length;
-    } else if ((r & ~(kLf | kMaxStart | (kMaxLength << kStartBits))) != 0) {
-        return "a slice record has stray bits";
+    auto inBounds = [&](std::uint64_t start, std::uint64_t length) {
+        const std::size_t k = bufferOf(start);
+        const Buffer& b = buffers_[k];
+        ++uses[k];
+        return start >= b.base && start - b.base <= b.all().size() && length <= b.all().size() - (start - b.base);
+    };
+    if (!(r & kHasEntry)) {
+        if ((r & ~(kLf | kExpand | kMaxStart | (kMaxLength << kStartBits))) != 0) return "a slice record has stray bits";
+        return inBounds(r & kMaxStart, (r >> kStartBits) & kMaxLength) ? std::string() : "a slice reaches beyond its buffer";
     }
-    const std::size_t k = bufferOf(start);
-    const Buffer& b = buffers_[k];
-    if (start < b.base || start - b.base > b.all().size() || length > b.all().size() - (start - b.base))
-        return "a slice reaches beyond its buffer";
-    ++uses[k];
+    const std::uint64_t a = r & kEntryIndex;
+    if (a >= entries_.size()) return "a record names no line entry";
+    if (std::find(freeEntries_.begin(), freeEntries_.end(), a) != freeEntries_.end()) return "a record names a freed entry";
+    const LineEntry& e = entries_[a];
+    if (!e.edited && (e.pieces.size() != 1 || e.pieces[0].expand)) return "a long loaded line is not one piece as it is";
+    std::uint64_t cells = 0, stored = 0;
+    for (const Piece& p : e.pieces) {
+        if (!inBounds(p.start, p.length)) return "a piece reaches beyond its buffer";
+        if (p.length == 0) return "an empty piece";
+        if (PieceView(p, bytesAt(p.start, p.length)).cellOf(p.length) != p.cells) return "a piece's cells are wrong";
+        if (!p.tabs && p.cells != p.length) return "a piece without TABs shows other cells than bytes";
+        cells += p.cells;
+        stored += p.storedSize();
+    }
+    if (cells != e.cells || stored != e.stored) return "a line entry's cells or size is not what its pieces add up to";
     return {};
 }
 
@@ -392,14 +425,15 @@ std::string TextStore::invariantFault() const {
         const std::uint64_t r = record(i);
         if (std::string why = recordFault(r, uses); !why.empty()) return why + " (line " + std::to_string(i) + ")";
         lf += (r & kLf) != 0;
-        size += text(r).size() + ((r & kLf) ? 1 : 2);
-        if (asLoaded_ && ((r & kHasEntry) || bufferOf(r & kMaxStart) != 0)) return "a text still as loaded holds an edited line";
+        size += recordSize(r) + ((r & kLf) ? 1 : 2);
+        if (asLoaded_ && !isLoaded(i)) return "a text still as loaded holds an edited line";
     }
     if (lf != lfCount_) return "the count of lone-LF breaks is wrong";
     if (size != joinedSize()) return "the joined size is wrong";
     for (std::size_t k = 1; k < buffers_.size(); ++k) {
-        if (uses[k] > buffers_[k].refs) return "a pasted buffer has more users than references";
-        if (k > 0 && buffers_[k].base < buffers_[k - 1].base + buffers_[k - 1].all().size())
+        if (buffers_[k].counted && uses[k] > buffers_[k].refs) return "a pasted buffer has more users than references";
+        if (buffers_[k].room && buffers_[k].bytes.size() > buffers_[k].room) return "a typing buffer outgrew its room";
+        if (buffers_[k].base < buffers_[k - 1].base + std::max(buffers_[k - 1].all().size(), buffers_[k - 1].room))
             return "buffers overlap in the offsets";
     }
     for (std::uint32_t a : freeEntries_)

@@ -2,9 +2,6 @@
 #include "text/tab_cells.h"
 
 #include <algorithm>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -86,80 +83,10 @@ void expandInto(char* dst, const char* src, std::size_t n, std::size_t col) {
     }
 }
 
-// A text cut into parts for a few threads (one per megabyte at most), each part measured on its own: up
-// to its first TAB its cells depend on where it starts; after that TAB, which ends on a multiple of 8,
-// they do not. Then each part's first cell is known at once.
-struct Parts {
-    struct Part {
-        std::size_t from, to, beforeTab, afterTab, at;
-        bool tab;
-    };
-    std::vector<Part> parts;
-    std::size_t end = 0;  // the cell after the text
-
-    Parts(std::string_view text, std::size_t col, std::size_t threads) {
-        threads = std::max<std::size_t>(1, std::min(threads, text.size() / (std::size_t{1} << 20)));
-        parts.resize(threads);
-        for (std::size_t k = 0; k < threads; ++k) {
-            parts[k].from = text.size() * k / threads;
-            parts[k].to = text.size() * (k + 1) / threads;
-        }
-        run([&](std::size_t k) {
-            Part& p = parts[k];
-            const char* s = text.data() + p.from;
-            const std::size_t n = p.to - p.from;
-            const char* t = findByte(s, s + n, '\t');
-            p.tab = t != s + n;
-            p.beforeTab = static_cast<std::size_t>(t - s);
-            p.afterTab = p.tab ? cellsAfter(t + 1, n - p.beforeTab - 1, 0) : 0;
-        });
-        for (Part& p : parts) {
-            p.at = col;
-            col = p.tab ? ((col + p.beforeTab) / kTabWidth + 1) * kTabWidth + p.afterTab : col + (p.to - p.from);
-        }
-        end = col;
-    }
-    // Runs work(k) for every part, part 0 on this thread; throws std::system_error without threads.
-    template <class Work>
-    void run(Work&& work) const {
-        std::vector<std::thread> running;
-        running.reserve(parts.size());
-        try {
-            for (std::size_t k = 1; k < parts.size(); ++k) running.emplace_back(work, k);
-        } catch (...) {
-            for (std::thread& t : running) t.join();
-            throw;
-        }
-        work(0);
-        for (std::thread& t : running) t.join();
-    }
-};
-
-// Appends bytes TAB-expanded, the first at cell col, on up to `threads` threads.
-void appendExpandedOnThreads(std::string& out, std::string_view line, std::size_t col, std::size_t threads) {
-    const Parts parts(line, col, threads);
-    const std::size_t at = out.size();
-    out.resize(at + (parts.end - col));
-    parts.run([&](std::size_t k) {
-        const Parts::Part& p = parts.parts[k];
-        expandInto(out.data() + at + (p.at - col), line.data() + p.from, p.to - p.from, p.at);
-    });
-}
-
-constexpr std::size_t kThreadedFrom = std::size_t{4} << 20;  // shorter texts are measured and expanded on the calling thread
-constexpr std::size_t kExpandThreads = 4;
-
 }  // namespace
 
 void appendExpandedAt(std::string& out, std::string_view bytes, std::size_t col) {
     if (!containsByte(bytes.data(), bytes.size(), '\t')) return void(out.append(bytes));
-    if (bytes.size() >= kThreadedFrom) {
-        try {
-            return appendExpandedOnThreads(out, bytes, col, kExpandThreads);
-        } catch (const std::system_error&) {
-            // No thread to be had: on this one.
-        }
-    }
     const std::size_t at = out.size(), cells = cellsAfter(bytes.data(), bytes.size(), col) - col;
     out.resize(at + cells);
     expandInto(out.data() + at, bytes.data(), bytes.size(), col);
@@ -172,16 +99,7 @@ std::string expandTabs(std::string_view line) {
     return out;
 }
 
-std::size_t cellAfter(std::string_view bytes, std::size_t col) {
-    if (bytes.size() >= kThreadedFrom) {
-        try {
-            return Parts(bytes, col, kExpandThreads).end;
-        } catch (const std::system_error&) {
-            // No thread to be had: on this one.
-        }
-    }
-    return cellsAfter(bytes.data(), bytes.size(), col);
-}
+std::size_t cellAfter(std::string_view bytes, std::size_t col) { return cellsAfter(bytes.data(), bytes.size(), col); }
 
 std::size_t byteOfCell(std::string_view line, std::size_t col, std::size_t from) {
     // Only the bytes up to the one that covers col are looked at, a run between TABs at a time.

@@ -155,7 +155,7 @@ public:
             p = q + 1 + (text[q] == '\r' && q + 1 < text.size() && text[q + 1] == '\n');
         }
         made.back().lf = lastLf;
-        TextStore::LineBlock old = store_.exchange(first, count, store_.makeLinesFrom(text, "", "", lf, lastLf));
+        TextStore::LineBlock old = store_.exchange(first, count, store_.makeLinesFrom(text, lf, lastLf));
         FUZZ_CHECK(old.size() == count);
         model_.erase(model_.begin() + static_cast<std::ptrdiff_t>(first),
                      model_.begin() + static_cast<std::ptrdiff_t>(first + count));

@@ -270,42 +270,34 @@ TEST_F(Editor, TypingIntoALongLineCountedInParts) {
     expectFreshCounts(c().words(), c().store());
 }
 
-// A long untouched line the caret is on gets its edited form made ahead, on a worker, the text unchanged meanwhile;
-// the first key then puts its character into it. The bytes are those of typing without it, undo gives back the
-// loaded line with its TABs, and a form made for a line that has changed since is not taken.
-TEST_F(Editor, ALongLineIsMadeReadyForTheFirstKey) {
+// The first key on a long untouched line splits it into pieces around its character, the loaded bytes untouched:
+// the bytes are those of typing into its TAB-expanded form, undo gives back the loaded line with its TABs, and redo
+// and a key at the line's start after the undo give what typing into the loaded line gives.
+TEST_F(Editor, TheFirstKeyOnALongLinePutsItsCharacterIn) {
     std::string line;
     while (line.size() < (3u << 20)) line += "\tFilePath = Base.rte/x.png\t// note ";
     const std::string loaded = line + "\n\tnext\r\n";
     std::string edited = vantrel::expandTabs(line);
     edited.insert(20, "Q");
     setText(loaded);
-    ASSERT_TRUE(c().document().preparedFor(0)) << "begun at the load, the caret being on the line";
-    c().document().waitPrepared();
-    EXPECT_TRUE(c().store().isLoaded(0)) << "the text itself is untouched";
+    EXPECT_TRUE(c().store().isLoaded(0));
     ASSERT_TRUE(text() == loaded);
 
     c().select({0, 20}, {0, 20});
     w->type("Q");
     EXPECT_TRUE(text() == edited + "\n\tnext\r\n");
     EXPECT_EQ(c().caret(), (editor::Pos{0, 21}));
+    EXPECT_TRUE(c().store().lineSize(0) == edited.size());
     press('Z', platform::kModCtrl);
     EXPECT_TRUE(text() == loaded) << "undo gives back the loaded line";
-    EXPECT_TRUE(c().document().preparedFor(0)) << "begun again for the line as it is now";
+    EXPECT_TRUE(c().store().isLoaded(0));
     press('Y', platform::kModCtrl);
     EXPECT_TRUE(text() == edited + "\n\tnext\r\n");
-    EXPECT_FALSE(c().document().preparedFor(0)) << "an edited line needs none";
     press('Z', platform::kModCtrl);
     c().select({0, 0}, {0, 0});
-    w->type("R");  // at once: the key waits for what is not made yet
+    w->type("R");
     EXPECT_TRUE(text() == "R" + vantrel::expandTabs(line) + "\n\tnext\r\n");
-    // A short line is never made ahead; moving to it gives up the form of the long one.
-    press(Down);
-    EXPECT_FALSE(c().document().preparedFor(1));
-    // A new load gives up a form being made for the old text.
-    setText(loaded);
-    setText("short\r\n");
-    EXPECT_FALSE(c().document().preparedFor(0));
+    EXPECT_EQ(c().invariantFault(), "");
 }
 
 // Words counted a few bytes at a time, a line in several parts, with a line rewritten between the parts (the
