@@ -123,6 +123,7 @@ void EditorController::typeChar(unsigned char c) {
         // The next character of a run typed into an edited line goes in where it stands: no copy
         // of the line, however long.
         history_.extendTyping(doc_.typeInto(caret_, static_cast<char>(c)));
+        view_.lineChangedFrom(caret_.line, caret_.col);
         caret_ = anchor_ = doc_.clamp({caret_.line, caret_.col + 1});
         desiredCol_ = caret_.col;
         if (onEdited) onEdited();

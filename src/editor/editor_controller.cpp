@@ -136,6 +136,10 @@ void EditorController::editWithText(Pos a, Pos b, std::string_view text) {
 }
 
 void EditorController::finishEdit(EditStep s, Document::Change c) {
+    // One line that stays one line keeps the colouring done before the change (the paint of its far end then
+    // starts near it).
+    if (s.from.line == s.removedEnd.line && c.end.line == s.from.line && c.originalLines == 1)
+        view_.lineChangedFrom(s.from.line, s.from.col);
     s.caretBefore = caret_;
     s.anchorBefore = anchor_;
     s.insertedEnd = c.end;

@@ -103,13 +103,30 @@ void EditorView::colourIn(const Stretch& s, ColourState& st, std::size_t to, OnR
     if (st.fixedEnd) st.fixedEnd += s.base;
 }
 
+void EditorView::lineChangedFrom(std::size_t line, std::size_t col) {
+    LongLine& ll = longLines_[line % longLines_.size()];
+    if (ll.line != line || line >= store_.lineCount()) return;
+    const std::size_t look = colourer_.lookahead();
+    // An edited line shows no TAB: its positions are its cells. A point inside a token that a rule ends at a
+    // fixed byte goes, since that byte was counted in the old form.
+    auto stale = [&](const Checkpoint& p) {
+        return look == SIZE_MAX || p.col + look >= col || (p.state.fixedEnd && p.state.fixedEnd > p.state.pos);
+    };
+    auto end = std::find_if(ll.points.begin(), ll.points.end(), stale);
+    ll.points.erase(end, ll.points.end());
+    for (Checkpoint& p : ll.points) p.state.pos = p.col;
+    if (ll.points.empty()) ll.points.push_back(Checkpoint{});
+    ll.key = store_.lineKey(line);
+}
+
 const EditorView::Checkpoint& EditorView::checkpointFor(std::size_t line, std::size_t col) {
     // Long lines keep a colouring state every few kilobytes, found lazily as far as the view has
     // gone, so a paint far to the right colours only from the nearest point before it.
     LongLine& ll = longLines_[line % longLines_.size()];
     std::uint64_t key = store_.lineKey(line);
-    if (ll.key != key || ll.points.empty()) {
+    if (ll.key != key || ll.line != line || ll.points.empty()) {
         ll.key = key;
+        ll.line = line;
         ll.points.assign(1, Checkpoint{});
     }
     std::string buf;

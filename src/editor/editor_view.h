@@ -39,6 +39,9 @@ public:
     void paint(platform::DrawSurface& s, int rows, int cols, Pos selFrom, Pos selTo);
     // After a whole-text change: the checkpoints belong to lines that are gone.
     void forgetLines() { longLines_ = {}; }
+    // Line `line` changed from cell `col` on and is still the same line: its colouring checkpoints before the
+    // change (far enough for the rules' look ahead) stay, now in the cells of its edited form.
+    void lineChangedFrom(std::size_t line, std::size_t col);
 
     std::function<void(bool vertical, int pos)> onScrolled;
 
@@ -49,6 +52,7 @@ private:
     };
     struct LongLine {
         std::uint64_t key = ~0ull;
+        std::size_t line = SIZE_MAX;
         std::vector<Checkpoint> points;
     };
     static constexpr std::size_t kLongLine = 2048;

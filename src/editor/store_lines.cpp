@@ -157,27 +157,29 @@ TextStore::LineBlock TextStore::makeEditWithText(const EditPlace& at, std::strin
     const std::uint64_t base = pasted.base;
     nextBase_ = base + text.size() + 1;
     buffers_.push_back(std::move(pasted));
-    std::vector<std::pair<std::size_t, std::size_t>> runs;  // the text's lines: start, length
-    scanBreaks(text, kInsertedTextRules, [&](std::size_t s, std::size_t n, Break) { runs.emplace_back(s, n); });
+    // Two passes over the text's lines: one counts them, so that the block is allocated once and exactly; the
+    // other makes them, each line made when the next one is known (the last one ends with the cells after).
+    std::size_t count = 0;
+    scanBreaks(text, kInsertedTextRules, [&](std::size_t, std::size_t, Break) { ++count; });
     LineBlock b;
-    b.records_.reserve(runs.size());
+    b.records_.reserve(count);
     try {
-        for (std::size_t k = 0; k < runs.size(); ++k) {
-            const bool first = k == 0, last = k + 1 == runs.size();
-            const auto [s, n] = runs[k];
+        std::size_t k = 0;
+        scanBreaks(text, kInsertedTextRules, [&](std::size_t s, std::size_t n, Break) {
+            const bool first = k == 0, last = ++k == count;
             if (!first && !last) {
                 const bool tabs = containsByte(text.data() + s, n, '\t');
                 b.records_.push_back(sliceRecord(base + s, n, tabs) | (lf ? kLf : 0));
                 widest_ = std::max(widest_, tabs ? cellWidth(text.substr(s, n)) : n);
                 b.lf_ += lf;
-                continue;
+                return;
             }
             const std::size_t col = first && at.inText ? at.fromCol : 0;
             std::optional<Piece> put;
             if (n) put = pastedPiece(base + s, n, col);
             addEditedLine(b, first ? std::move(left) : std::vector<Piece>(), put, col, last ? &right : nullptr, lf,
                           lastLf, endCol);
-        }
+        });
     } catch (...) {
         dropLines(b);
         throw;

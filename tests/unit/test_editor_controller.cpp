@@ -482,6 +482,32 @@ TEST_F(Editor, LongLineScrolledSidewaysPaintsLikeTheWholeLine) {
     }
 }
 
+// The same after keys typed into the long line, in its middle and at its start (an edited line keeps the colouring
+// checkpoints before each change): a paint far to the right gives what colouring the whole edited line gives.
+TEST_F(Editor, LongLineEditedThenScrolledSidewaysPaintsLikeTheWholeLine) {
+    std::string line;
+    for (int i = 0; i < 3000; ++i) line += (i % 3 ? "word\t" : "Base.rte/x ");
+    setText(line);
+    editor::Colourer whole(editor::parseRules("Base.rte=Blue=U", {}, false), {}, true, editor::asciiCaseFold(), true);
+    w->client.scroll(false, platform::ScrollAction::Track, 23000);
+    for (const Pos at : {Pos{0, 12000}, Pos{0, 16000}, Pos{0, 3}}) {
+        w->client.scroll(false, platform::ScrollAction::Track, 23000);
+        w->paint();  // checkpoints as far as the far right
+        c().select(at, at);
+        w->type(" base.RTE/y");
+        const std::string shown = text().substr(0, text().size() - 2);
+        std::vector<std::uint32_t> colourOfCell;
+        for (const auto& t : whole.tokens(shown)) colourOfCell.insert(colourOfCell.end(), t.end - t.begin, t.attr.color);
+        for (int target : {23000, 11990, 20000, 5}) {
+            w->client.scroll(false, platform::ScrollAction::Track, target);
+            RecordingSurface s = w->paint();
+            EXPECT_EQ(s.rowText(0), shown.substr(static_cast<std::size_t>(target), 67)) << target;
+            for (const auto& r : s.runsOn(0))
+                EXPECT_EQ(r.fg, colourOfCell[static_cast<std::size_t>(target + r.col)]) << target << " " << r.col;
+        }
+    }
+}
+
 // A reproducible random run of typing, keys and clipboard use; undoing all of it gives the loaded
 // text back (as edited lines write their TABs as blanks), and redoing all gives the final text.
 TEST_F(Editor, RandomEditingUndoesAndRedoesExactly) {
