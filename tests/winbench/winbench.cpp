@@ -556,7 +556,15 @@ void measureKeysOnLongLine(const Context& c, const std::string& tag, std::size_t
             if (at == "start") {
                 placed = settle(ctrlKey(VK_HOME));
             } else if (at == "end") {
-                placed = settle(e2e::keyStroke(VK_END));
+                // End scrolls the view to the line's end: it is done once the caret has moved and all is painted.
+                const std::optional<RECT> before = caretRect(s.editor);
+                e2e::sendKeys(e2e::keyStroke(VK_END));
+                placed = pollUntil(
+                    [&] {
+                        const std::optional<RECT> now = caretRect(s.editor);
+                        return now && before && now->left != before->left && settled(s.editor);
+                    },
+                    c.opt.opBound);
             } else {
                 SCROLLINFO si{};
                 si.cbSize = sizeof si;
