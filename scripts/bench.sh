@@ -257,6 +257,13 @@ LONG=(20MB)
 for tag in "${LONG[@]}"; do
     limit "longest wait of a keystroke at the start of a $tag line, until painted" \
         "$(wine_figure "keys_long_line_ms.$tag")" 16.7
+    # The first key typed at each place of the loaded line, and the longest of the keys typed after it there.
+    for place in start middle end; do
+        limit "the first key typed at the $place of a $tag line, until painted" \
+            "$(wine_figure "keys_place_first_ms.$tag.$place")" 16.7
+        limit "the longest wait of the keys typed after it at the $place of a $tag line, until painted" \
+            "$(wine_figure "keys_place_later_ms.$tag.$place")" 16.7
+    done
 done
 if [ -x "$CLI" ]; then
     for tag in "${TAGS[@]}"; do

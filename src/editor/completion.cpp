@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "runtime/byte_search.h"
+#include "text/byte_search.h"
 
 namespace vantrel::editor {
 
@@ -61,12 +61,33 @@ bool CompletionWords::buildSome(const TextStore& store, std::size_t budget) {
     Tally counts;
     std::size_t bytes = 0;
     const std::size_t n = store.lineCount();
+    std::string part;  // of a line that is no slice: its stored form from offset_ on, as far as needed
     while (counted_ < n && bytes < budget) {
         // A long line is counted in parts, each cut at a byte that is no word's.
-        std::string_view rest = store.line(counted_).substr(offset_);
-        std::size_t take = std::min(rest.size(), budget - bytes);
-        while (take < rest.size() && isWordByte(static_cast<unsigned char>(rest[take]))) ++take;
+        std::string_view rest;
+        std::size_t take = 0;
+        if (store.sliceOf(counted_, rest)) {
+            rest = rest.substr(offset_);
+            take = std::min(rest.size(), budget - bytes);
+            while (take < rest.size() && isWordByte(static_cast<unsigned char>(rest[take]))) ++take;
+        } else {
+            const std::size_t size = store.lineSize(counted_) - offset_;
+            take = std::min(size, budget - bytes);
+            part.clear();
+            store.appendStored(part, counted_, offset_, offset_ + take);
+            // Out to the end of the word the part ends in, a little more of the line at a time.
+            for (;;) {
+                while (take < part.size() && isWordByte(static_cast<unsigned char>(part[take]))) ++take;
+                if (take < part.size() || part.size() >= size) break;
+                store.appendStored(part, counted_, offset_ + part.size(), offset_ + part.size() + 4096);
+            }
+            rest = part;
+        }
         forEachWord(rest.substr(0, take), [&](std::string_view w) { ++counts[w]; });
+        if (rest.data() == part.data()) {  // the tally's views into the part go before the part is reused
+            merge(words_, counts, +1);
+            counts.clear();
+        }
         bytes += take + 1;
         if (take == rest.size()) {
             ++counted_;

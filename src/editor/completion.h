@@ -27,6 +27,8 @@ public:
     void clear();
     void markStale();
     bool stale() const { return stale_; }
+    // True while line `line` is counted only in part (its first bytes), during a count a slice at a time.
+    bool countedInPart(std::size_t line) const { return stale_ && offset_ && line == counted_; }
     // Counts the next lines of the text, about `budget` bytes of them; true once all are counted.
     bool buildSome(const TextStore& store, std::size_t budget);
     void build(const TextStore& store) { buildSome(store, SIZE_MAX); }

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,11 +52,12 @@ public:
     void appendCells(std::string& out, std::size_t line, std::size_t c0, std::size_t c1 = SIZE_MAX) const;
 
     // Replaces the text between a and b (a <= b, both inside the text) by the pieces, each break
-    // between them of the text's kind; the lines written are stored TAB-expanded.
+    // between them of the text's kind; the lines written show and hold their TABs as blanks.
     Change replace(Pos a, Pos b, std::vector<std::string> pieces);
-    // The same for a large text cut at CR, CR LF and LF: its lines stay slices of it where they can.
+    // The same for a large text cut at CR, CR LF and LF: it is copied once, and its lines are slices and
+    // pieces of that copy.
     Change replaceWithText(Pos a, Pos b, std::string_view text);
-    // Types one character (not a TAB) into an owned line where it stands, at a column inside it;
+    // Types one character (not a TAB) into an edited line where it stands, at a column inside it;
     // returns the place after it. Only for a line whose text as it is now no undo step needs.
     Pos typeInto(Pos at, char c);
     // Puts the block's lines in place of lines [first, first + count) and returns those (undo, redo);
@@ -66,29 +67,22 @@ public:
                                   const CompletionWords::ChangedCells* changed = nullptr);
     void drop(TextStore::LineBlock& block) { store_.dropLines(block); }
 
-    // The edited form of a long untouched line (TAB-expanded, as every edited line is stored) made
-    // ahead of the first key typed into it, on a worker thread: that key then only puts its
-    // character in. One line at a time (the caret's), of kPrepareFrom to kPrepareUpTo bytes: a longer
-    // one would double the memory it takes. The worker reads only the loaded bytes, which never
-    // change and which it keeps alive itself; a key that comes before it is done waits for the rest.
-    static constexpr std::size_t kPrepareFrom = std::size_t{1} << 20;
-    static constexpr std::size_t kPrepareUpTo = std::size_t{64} << 20;
-    // Starts making the form of `line` when it is such a line and none is made for it; the form of
-    // another line is given up.
-    void prepareAhead(std::size_t line);
-    // True when a form is made, or being made, for line as it is now.
-    bool preparedFor(std::size_t line) const;
-    // Waits until the form being made is done (for tests).
-    void waitPrepared() const;
+    // The text as an edit control gives it to outside readers: the joined text's first bytes (zero-terminated),
+    // the offset in it where a line starts (SIZE_MAX beyond the text), the line an offset lies in, and a
+    // line's stored form.
+    std::size_t copyText(char* out, std::size_t capacity) const;
+    std::size_t offsetOfLine(std::size_t line) const;
+    std::size_t lineOfOffset(std::size_t index) const;
+    std::size_t lineSize(std::size_t line) const { return line < store_.lineCount() ? store_.lineSize(line) : 0; }
+    std::size_t copyLine(std::size_t line, char* out, std::size_t capacity) const;
 
 private:
     void adopt(TextStore fresh, bool completion);
-    // A line's width and whether it holds a TAB, remembered for the last lines asked about: the
-    // caret's line is asked about several times per keystroke, and it may be very long.
+    // A line's width, remembered for the last lines asked about: the caret's line is asked about
+    // several times per keystroke, and a loaded one may be very long.
     struct LineFacts {
         std::uint64_t key = ~0ull;
         std::size_t width = 0;
-        bool tabs = false;
     };
     const LineFacts& facts(std::size_t line) const;
 
@@ -96,16 +90,15 @@ private:
     // Puts lines just made into the text; they are freed again when that fails.
     TextStore::LineBlock put(std::size_t first, std::size_t count, TextStore::LineBlock made,
                              const CompletionWords::ChangedCells& changed);
-
-    struct Preparing;  // the worker's state, shared with it
-    // The form made for line, when that line is still as it was: handed over, after waiting for the
-    // worker when it is not done.
-    bool takePrepared(std::size_t line, std::string& out);
-    bool isPreparable(std::size_t line) const;
-    void giveUpPreparing();
+    // Keeps the completion words in step with lines [first, first + added) that replaced the block's;
+    // false when that would take too much reading (the words are then counted again).
+    bool followWords(std::size_t first, const TextStore::LineBlock& out, std::size_t added,
+                     const CompletionWords::ChangedCells* changed);
+    // The cells of a line around cells [from, to), out to whole words: the window, and the cell it starts at.
+    std::string wordWindow(std::size_t width, std::size_t from, std::size_t to, std::size_t& base,
+                           const std::function<void(std::string&, std::size_t, std::size_t)>& cellsOf) const;
 
     TextStore store_;
-    std::shared_ptr<Preparing> preparing_;
     CompletionWords words_;
     Bookmarks bookmarks_{};
     mutable std::array<LineFacts, 2> facts_{};

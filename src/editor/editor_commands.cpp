@@ -13,18 +13,12 @@ constexpr std::size_t kIndentLookBack = 1000;  // lines searched above for inden
 
 int byteClass(unsigned char c) { return c <= 32 ? 0 : isWordByte(c) ? 1 : 2; }
 
+// Cut at CR, CR LF and LF, as the editor shows lines; a final break ends with an empty piece:
+// pasting "a" CR LF leaves the caret at the start of the next line.
 std::vector<std::string> piecesOf(std::string_view text) {
-    // Cut at CR, CR LF and LF, as the editor shows lines; a final break ends with an empty piece:
-    // pasting "a" CR LF leaves the caret at the start of the next line.
-    std::vector<std::string> pieces(1);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            pieces.emplace_back();
-        } else {
-            pieces.back() += text[i];
-        }
-    }
+    std::vector<std::string> pieces;
+    scanBreaks(text, kInsertedTextRules,
+               [&](std::size_t start, std::size_t length, Break) { pieces.emplace_back(text.substr(start, length)); });
     return pieces;
 }
 
@@ -32,12 +26,12 @@ std::vector<std::string> piecesOf(std::string_view text) {
 
 void EditorController::undo(bool) {
     if (settings_.readOnly) return;
-    guarded("undo", [&] { restore(history_.undo(), true); });
+    restore(history_.undo(), true);
 }
 
 void EditorController::redo(bool) {
     if (settings_.readOnly) return;
-    guarded("redo", [&] { restore(history_.redo(), false); });
+    restore(history_.redo(), false);
 }
 
 std::pair<Pos, Pos> EditorController::selection() const {
@@ -57,9 +51,11 @@ std::string EditorController::selectedText() const {
     b = doc_.clamp(b);
     if (a == b) return {};
     const TextStore& store = doc_.store();
-    // Cut from the stored bytes, so that untouched lines give their TABs back.
+    // Cut from the stored bytes, so that untouched lines give their TABs back; an edited line holds
+    // its cells.
     auto slice = [&](std::size_t line, std::size_t c0, std::size_t c1) {
-        std::string_view t = store.line(line);
+        std::string_view t;
+        if (!store.sliceOf(line, t)) return doc_.cells(line, c0, c1);
         std::size_t b0 = byteOfCell(t, c0), b1 = c1 == SIZE_MAX ? t.size() : byteOfCell(t, c1);
         return std::string(t.substr(b0, b1 - b0));
     };
@@ -67,7 +63,7 @@ std::string EditorController::selectedText() const {
     std::string out = slice(a.line, a.col, SIZE_MAX);
     for (std::size_t i = a.line + 1; i < b.line; ++i) {
         out += "\r\n";
-        out += store.line(i);
+        store.forEachPiece(i, [&](std::string_view piece) { out += piece; });
     }
     out += "\r\n";
     out += slice(b.line, 0, b.col);
@@ -79,19 +75,29 @@ void EditorController::deleteSelection() {
     edit(a, b, {""});
 }
 
+// The cell of the first byte of a line that is no blank, looked for a part at a time from the start (so a long
+// line is read only as far as its first word); the line's width when it is all blanks.
+std::size_t EditorController::firstNonBlank(std::size_t line, std::size_t limit) const {
+    constexpr std::size_t kPart = 4096;
+    std::string part;
+    for (std::size_t c = 0; c < limit; c += kPart) {
+        part.clear();
+        doc_.appendCells(part, line, c, std::min(limit, c + kPart));
+        const std::size_t k = part.find_first_not_of(' ');
+        if (k != std::string::npos) return c + k;
+        if (part.size() < std::min(limit, c + kPart) - c) return c + part.size();  // the line ends
+    }
+    return limit;
+}
+
 bool EditorController::inLeadingBlanks(Pos p) const {
-    std::string_view t = doc_.lineCount() ? doc_.store().line(p.line) : std::string_view();
-    std::size_t b = byteOfCell(t, p.col);
-    for (std::size_t i = 0; i < b; ++i)
-        if (t[i] != ' ' && t[i] != '\t') return false;
-    return true;
+    return doc_.lineCount() == 0 || firstNonBlank(p.line, p.col) >= std::min(p.col, doc_.width(p.line));
 }
 
 std::size_t EditorController::indentOf(std::size_t line, bool& blank) const {
-    std::string_view t = doc_.store().line(line);
-    std::size_t b = t.find_first_not_of(" \t");
-    blank = b == std::string_view::npos;
-    return blank ? 0 : cellOfByte(t, b);
+    const std::size_t in = firstNonBlank(line, SIZE_MAX);
+    blank = in >= doc_.width(line);
+    return blank ? 0 : in;
 }
 
 // The indentation of the nearest non-blank line above `line` that is indented more than col
@@ -112,11 +118,12 @@ void EditorController::typeChar(unsigned char c) {
         edit(a, b, {s});
     } else if (overwrite_ && caret_.col < doc_.width(caret_.line)) {
         edit(caret_, {caret_.line, caret_.col + 1}, {s});
-    } else if (!settings_.readOnly && caret_.line < doc_.lineCount() && doc_.store().isOwned(caret_.line) &&
+    } else if (!settings_.readOnly && caret_.line < doc_.lineCount() && doc_.store().isEdited(caret_.line) &&
                history_.continuesTyping(caret_)) {
         // The next character of a run typed into an edited line goes in where it stands: no copy
         // of the line, however long.
         history_.extendTyping(doc_.typeInto(caret_, static_cast<char>(c)));
+        view_.lineChangedFrom(caret_.line, caret_.col);
         caret_ = anchor_ = doc_.clamp({caret_.line, caret_.col + 1});
         desiredCol_ = caret_.col;
         if (onEdited) onEdited();
@@ -187,26 +194,23 @@ void EditorController::deleteForward(bool) {
 
 void EditorController::copy(bool) {
     if (!hasSelection()) return;
-    guarded("copy",
-            [&] { platform::putClipboardText(platform_.clipboard(), settings_.clipboardOwner, selectedText()); });
+    platform::putClipboardText(platform_.clipboard(), settings_.clipboardOwner, selectedText());
 }
 
 void EditorController::cut(bool) {
     copy(false);
-    guarded("cut", [&] { deleteSelection(); });
+    deleteSelection();  // only once the text is on the clipboard
 }
 
 void EditorController::paste(bool) {
     // The clipboard's text is read where it lies: a big one is copied once, into the store.
-    guarded("paste", [&] {
-        platform_.clipboard().readText([&](std::string_view text) {
-            if (text.empty()) return;
-            auto [a, b] = selection();
-            if (text.size() >= kSlicedPaste)
-                editWithText(a, b, text);
-            else
-                edit(a, b, piecesOf(text));
-        });
+    platform_.clipboard().readText([&](std::string_view text) {
+        if (text.empty()) return;
+        auto [a, b] = selection();
+        if (text.size() >= kSlicedPaste)
+            editWithText(a, b, text);
+        else
+            edit(a, b, piecesOf(text));
     });
 }
 

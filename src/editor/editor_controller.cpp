@@ -19,34 +19,34 @@ constexpr std::size_t kWordWindow = 4096;  // cells each side of the caret searc
 }  // namespace
 
 const std::array<EditorController::CommandRow, static_cast<std::size_t>(Command::Count)> EditorController::kCommands = {{
-    {nullptr, false},  // None
-    {&EditorController::charLeft, true},
-    {&EditorController::charRight, true},
-    {&EditorController::wordLeftCommand, true},
-    {&EditorController::wordRightCommand, true},
-    {&EditorController::lineUp, true},
-    {&EditorController::lineDown, true},
-    {&EditorController::scrollUp, false},
-    {&EditorController::scrollDown, false},
-    {&EditorController::pageUp, true},
-    {&EditorController::pageDown, true},
-    {&EditorController::lineHome, true},
-    {&EditorController::lineEnd, true},
-    {&EditorController::textHome, true},
-    {&EditorController::textEnd, true},
-    {&EditorController::backspace, true},
-    {&EditorController::deleteForward, true},
-    {&EditorController::enter, true},
-    {&EditorController::tab, true},
-    {&EditorController::toggleOverwrite, true},
-    {&EditorController::selectAll, true},
-    {&EditorController::copy, true},
-    {&EditorController::cut, true},
-    {&EditorController::paste, true},
-    {&EditorController::undo, true},
-    {&EditorController::redo, true},
-    {&EditorController::toggleBookmark, true},
-    {&EditorController::goToBookmark, true},
+    {nullptr, false, "change the text"},  // None
+    {&EditorController::charLeft, true, "change the text"},
+    {&EditorController::charRight, true, "change the text"},
+    {&EditorController::wordLeftCommand, true, "change the text"},
+    {&EditorController::wordRightCommand, true, "change the text"},
+    {&EditorController::lineUp, true, "change the text"},
+    {&EditorController::lineDown, true, "change the text"},
+    {&EditorController::scrollUp, false, "change the text"},
+    {&EditorController::scrollDown, false, "change the text"},
+    {&EditorController::pageUp, true, "change the text"},
+    {&EditorController::pageDown, true, "change the text"},
+    {&EditorController::lineHome, true, "change the text"},
+    {&EditorController::lineEnd, true, "change the text"},
+    {&EditorController::textHome, true, "change the text"},
+    {&EditorController::textEnd, true, "change the text"},
+    {&EditorController::backspace, true, "change the text"},
+    {&EditorController::deleteForward, true, "change the text"},
+    {&EditorController::enter, true, "change the text"},
+    {&EditorController::tab, true, "change the text"},
+    {&EditorController::toggleOverwrite, true, "change the text"},
+    {&EditorController::selectAll, true, "change the text"},
+    {&EditorController::copy, true, "copy"},
+    {&EditorController::cut, true, "cut"},
+    {&EditorController::paste, true, "paste"},
+    {&EditorController::undo, true, "undo"},
+    {&EditorController::redo, true, "redo"},
+    {&EditorController::toggleBookmark, true, "change the text"},
+    {&EditorController::goToBookmark, true, "change the text"},
 }};
 
 EditorController::EditorController(platform::Platform& platform, EditorSettings settings)
@@ -68,9 +68,9 @@ int EditorController::rows() const { return window_ ? std::max(1, window_->visib
 int EditorController::cols() const { return window_ ? std::max(1, window_->visibleColumns()) : 1; }
 
 std::string EditorController::expanded(std::size_t line) const {
-    if (line >= doc_.lineCount()) return {};
-    std::string_view t = doc_.store().line(line);
-    return containsByte(t.data(), t.size(), '\t') ? expandTabs(t) : std::string(t);
+    std::string out;
+    if (line < doc_.lineCount()) doc_.store().appendCells(out, line, 0);
+    return out;
 }
 
 // ---- whole-text changes ----
@@ -136,6 +136,10 @@ void EditorController::editWithText(Pos a, Pos b, std::string_view text) {
 }
 
 void EditorController::finishEdit(EditStep s, Document::Change c) {
+    // One line that stays one line keeps the colouring done before the change (the paint of its far end then
+    // starts near it).
+    if (s.from.line == s.removedEnd.line && c.end.line == s.from.line && c.originalLines == 1)
+        view_.lineChangedFrom(s.from.line, s.from.col);
     s.caretBefore = caret_;
     s.anchorBefore = anchor_;
     s.insertedEnd = c.end;
@@ -212,7 +216,7 @@ void EditorController::acceptCompletion(int index) {
 }
 
 void EditorController::completionChosen(int index) {
-    acceptCompletion(index);
+    guarded("change the text", [&] { acceptCompletion(index); });
     refresh(true);
 }
 
@@ -243,47 +247,19 @@ bool EditorController::idle() {
     return !doc_.words().buildSome(doc_.store(), kWordSlice);
 }
 
-// ---- the window's reports ----
-
-std::size_t EditorController::copyText(char* out, std::size_t capacity) const {
-    if (capacity == 0) return 0;
-    const std::size_t n = doc_.store().copyJoined(out, capacity - 1);
-    out[n] = '\0';
-    return n;
+std::string EditorController::invariantFault() const {
+    std::string why = doc_.store().invariantFault();
+    return why.empty() ? history_.invariantFault() : why;
 }
 
-std::size_t EditorController::lineCount() const { return std::max<std::size_t>(doc_.lineCount(), 1); }
+// ---- the window's reports ----
 
 std::size_t EditorController::lineIndex(std::size_t line) const {
-    const TextStore& store = doc_.store();
-    if (line == SIZE_MAX) line = doc_.clamp(caret_).line;
-    if (line > store.lineCount() || (line == store.lineCount() && line != 0)) return SIZE_MAX;
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < line; ++i) at += store.line(i).size() + (store.lfAfter(i) ? 1 : 2);
-    return at;
+    return doc_.offsetOfLine(line == SIZE_MAX ? doc_.clamp(caret_).line : line);
 }
 
 std::size_t EditorController::lineOfChar(std::size_t index) const {
-    const TextStore& store = doc_.store();
-    if (index == SIZE_MAX) return doc_.clamp(caret_).line;
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < store.lineCount(); ++i) {
-        at += store.line(i).size() + (store.lfAfter(i) ? 1 : 2);
-        if (index < at) return i;
-    }
-    return store.lineCount() ? store.lineCount() - 1 : 0;
-}
-
-std::size_t EditorController::lineLength(std::size_t line) const {
-    return line < doc_.lineCount() ? doc_.store().line(line).size() : 0;
-}
-
-std::size_t EditorController::copyLine(std::size_t line, char* out, std::size_t capacity) const {
-    if (line >= doc_.lineCount()) return 0;
-    std::string_view l = doc_.store().line(line);
-    const std::size_t n = std::min(capacity, l.size());
-    std::memcpy(out, l.data(), n);
-    return n;
+    return index == SIZE_MAX ? doc_.clamp(caret_).line : doc_.lineOfOffset(index);
 }
 
 void EditorController::keyDown(int key, unsigned mods) {
@@ -295,8 +271,9 @@ void EditorController::keyDown(int key, unsigned mods) {
     const CommandRow& row = kCommands[static_cast<std::size_t>(command)];
     if (!row.run) return;
     key_ = key;
-    // Commands that need much memory say so themselves; any other that finds none changes nothing.
-    guarded("change the text", [&] {
+    // Memory running out anywhere in the command is told here, once, in the command's words; every change
+    // gets its memory before it touches the text, so nothing has changed.
+    guarded(row.what, [&] {
         (this->*row.run)((mods & kModShift) != 0);
         if (command == Command::Backspace && completionOpen_) updateCompletion();
     });
@@ -377,7 +354,6 @@ void EditorController::focusChanged(bool focused) {
 
 void EditorController::refresh(bool reveal) {
     if (!window_) return;
-    if (!settings_.readOnly) doc_.prepareAhead(doc_.clamp(caret_).line);
     if (reveal) view_.reveal(doc_.clamp(caret_), rows(), cols());  // a caret beyond the text is shown at its end
     view_.update(*window_, caret_, rows(), cols());
 }

@@ -1,6 +1,7 @@
 // The editor's controller: turns the window's reports into commands on the text, the caret and the view.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -71,6 +72,8 @@ public:
     bool overwrite() const { return overwrite_; }
     bool canUndo() const { return history_.canUndo(); }
     bool canRedo() const { return history_.canRedo(); }
+    // What breaks the invariants of the text store or the undo history; empty when they hold (tests).
+    std::string invariantFault() const;
     std::optional<std::size_t> bookmark(int digit) const { return doc_.bookmarks()[static_cast<std::size_t>(digit)]; }
     const CompletionWords& words() const { return doc_.words(); }
     std::string selectedText() const;
@@ -96,13 +99,17 @@ public:
     void resized() override { refresh(true); }
     void completionChosen(int index) override;
     bool idle() override;
+    // Outside readers (WM_GETTEXT, EM_GETLINE and the rest) are answered by the document; the caret's line
+    // (asked for as SIZE_MAX) is the controller's.
     std::size_t textLength() const override { return doc_.store().joinedSize(); }
-    std::size_t copyText(char* out, std::size_t capacity) const override;
-    std::size_t lineCount() const override;
+    std::size_t copyText(char* out, std::size_t capacity) const override { return doc_.copyText(out, capacity); }
+    std::size_t lineCount() const override { return std::max<std::size_t>(doc_.lineCount(), 1); }
     std::size_t lineIndex(std::size_t line) const override;
     std::size_t lineOfChar(std::size_t index) const override;
-    std::size_t lineLength(std::size_t line) const override;
-    std::size_t copyLine(std::size_t line, char* out, std::size_t capacity) const override;
+    std::size_t lineLength(std::size_t line) const override { return doc_.lineSize(line); }
+    std::size_t copyLine(std::size_t line, char* out, std::size_t capacity) const override {
+        return doc_.copyLine(line, out, capacity);
+    }
 
     // A paste at least this large keeps its lines as slices of the pasted text instead of a copy each.
     static constexpr std::size_t kSlicedPaste = 64u << 10;
@@ -115,7 +122,8 @@ private:
     using Handler = void (EditorController::*)(bool shift);
     struct CommandRow {
         Handler run;
-        bool reveal;  // scroll the caret into view afterwards
+        bool reveal;       // scroll the caret into view afterwards
+        const char* what;  // what it does, for the message when memory runs out ("Not enough memory to ...")
     };
     static const std::array<CommandRow, static_cast<std::size_t>(Command::Count)> kCommands;
 
@@ -129,8 +137,8 @@ private:
     void finishEdit(EditStep step, Document::Change change);
     bool prepareEdit(Pos& a, Pos& b);
     void restore(const EditStep* step, bool undone);
-    // Runs a command that may need much memory; if it cannot get it, says so and changes nothing
-    // (every change gets its memory before it touches the text).
+    // Runs what one report of the window asks for (a key, a character, a choice from the list); if it finds no
+    // memory, says so and changes nothing (every change gets its memory before it touches the text).
     template <class F>
     void guarded(const char* what, F&& f) {
         try {
@@ -151,6 +159,7 @@ private:
     std::size_t indentOf(std::size_t line, bool& blank) const;
     std::size_t indentAbove(std::size_t line, std::size_t col, bool wider) const;
     bool inLeadingBlanks(Pos p) const;
+    std::size_t firstNonBlank(std::size_t line, std::size_t limit) const;
     Pos cellAt(int col, int row) const;
 
     // The commands of the key table.

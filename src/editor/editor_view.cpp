@@ -54,28 +54,90 @@ void EditorView::update(platform::EditorWindow& window, Pos caret, int r, int w)
     window.invalidate();
 }
 
-bool EditorView::longForMargin(std::string_view text) const {
-    std::size_t end = text.find_last_not_of(" \t");
-    if (end == std::string_view::npos) return false;
+bool EditorView::longForMargin(std::size_t line) const {
     auto margin = static_cast<std::size_t>(settings_.marginColumn);
-    // Every byte takes at least a cell, so a long text needs no counting.
-    return end + 1 > margin || cellOfByte(text, end + 1) > margin;
+    std::string_view text;
+    if (store_.sliceOf(line, text)) {
+        std::size_t end = text.find_last_not_of(" \t");
+        if (end == std::string_view::npos) return false;
+        // Every byte takes at least a cell, so a long text needs no counting.
+        return end + 1 > margin || cellOfByte(text, end + 1) > margin;
+    }
+    // The cells after the margin, looked at from the line's end a part at a time, as far as its trailing blanks.
+    constexpr std::size_t kPart = 4096;
+    std::string part;
+    for (std::size_t end = store_.width(line); end > margin;) {
+        const std::size_t from = std::max(margin, end > kPart ? end - kPart : 0);
+        part.clear();
+        store_.appendCells(part, line, from, end);
+        if (part.find_first_not_of(' ') != std::string::npos) return true;
+        end = from;
+    }
+    return false;
 }
 
-const EditorView::Checkpoint& EditorView::checkpointFor(std::size_t line, std::string_view text,
-                                                                     std::size_t col) {
+EditorView::Stretch EditorView::stretch(std::size_t line, std::size_t from, std::size_t to, std::string& buf) const {
+    std::string_view text;
+    if (store_.sliceOf(line, text)) return {text, 0, text.size()};
+    // Enough cells after `to` for the rules to match at a token that starts before it.
+    const std::size_t look = colourer_.lookahead();
+    const std::size_t width = store_.width(line);
+    if (look == SIZE_MAX) from = 0;
+    buf.clear();
+    store_.appendCells(buf, line, from, look == SIZE_MAX || to > width ? width : std::min(width, to + look));
+    return {buf, from, width};
+}
+
+template <class OnRun>
+void EditorView::colourIn(const Stretch& s, ColourState& st, std::size_t to, OnRun&& onRun) const {
+    ColourState local = st;
+    local.pos -= s.base;
+    local.fixedEnd = local.fixedEnd > s.base ? local.fixedEnd - s.base : 0;
+    // A stretch that stops before the line's end is coloured only as far as it is sure to be right.
+    const bool whole = s.base + s.bytes.size() == s.end;
+    const std::size_t limit = std::min(to, whole ? s.end : s.base + s.bytes.size() - colourer_.lookahead());
+    colourer_.colour(s.bytes, local, limit > s.base ? limit - s.base : 0,
+                     [&](std::size_t b, std::size_t e, const Attr& a) { onRun(b + s.base, e + s.base, a); });
+    st = local;
+    st.pos += s.base;
+    if (st.fixedEnd) st.fixedEnd += s.base;
+}
+
+void EditorView::lineChangedFrom(std::size_t line, std::size_t col) {
+    LongLine& ll = longLines_[line % longLines_.size()];
+    if (ll.line != line || line >= store_.lineCount()) return;
+    const std::size_t look = colourer_.lookahead();
+    // An edited line shows no TAB: its positions are its cells. A point inside a token that a rule ends at a
+    // fixed byte goes, since that byte was counted in the old form.
+    auto stale = [&](const Checkpoint& p) {
+        return look == SIZE_MAX || p.col + look >= col || (p.state.fixedEnd && p.state.fixedEnd > p.state.pos);
+    };
+    auto end = std::find_if(ll.points.begin(), ll.points.end(), stale);
+    ll.points.erase(end, ll.points.end());
+    for (Checkpoint& p : ll.points) p.state.pos = p.col;
+    if (ll.points.empty()) ll.points.push_back(Checkpoint{});
+    ll.key = store_.lineKey(line);
+}
+
+const EditorView::Checkpoint& EditorView::checkpointFor(std::size_t line, std::size_t col) {
     // Long lines keep a colouring state every few kilobytes, found lazily as far as the view has
     // gone, so a paint far to the right colours only from the nearest point before it.
     LongLine& ll = longLines_[line % longLines_.size()];
     std::uint64_t key = store_.lineKey(line);
-    if (ll.key != key || ll.points.empty()) {
+    if (ll.key != key || ll.line != line || ll.points.empty()) {
         ll.key = key;
+        ll.line = line;
         ll.points.assign(1, Checkpoint{});
     }
-    while (ll.points.back().col < col && ll.points.back().state.pos < text.size()) {
+    std::string buf;
+    while (ll.points.back().col < col) {
         Checkpoint cp = ll.points.back();
-        colourer_.colour(text, cp.state, cp.state.pos + kCheckpointStep,
-                         [&](std::size_t b, std::size_t e, const Attr&) { cp.col = advanceCells(text, b, e, cp.col); });
+        const std::size_t to = cp.state.pos + kCheckpointStep;
+        const Stretch s = stretch(line, cp.state.pos, to, buf);  // a slice is read in place, whole
+        if (cp.state.pos >= s.end) break;
+        colourIn(s, cp.state, to, [&](std::size_t b, std::size_t e, const Attr&) {
+            cp.col = advanceCells(s.bytes, b - s.base, e - s.base, cp.col);
+        });
         ll.points.push_back(cp);
     }
     auto it = std::upper_bound(ll.points.begin(), ll.points.end(), col,
@@ -85,15 +147,17 @@ const EditorView::Checkpoint& EditorView::checkpointFor(std::size_t line, std::s
 
 void EditorView::paintLine(platform::DrawSurface& s, std::size_t line, int row, int ncols, Pos selFrom,
                                  Pos selTo) {
-    std::string_view text = store_.line(line);
     const std::size_t left = left_, right = left_ + static_cast<std::size_t>(ncols);
     ColourState st;
     std::size_t col = 0;
-    if (text.size() > kLongLine) {
-        const Checkpoint& cp = checkpointFor(line, text, left);
+    if (store_.leastWidth(line) > kLongLine) {
+        const Checkpoint& cp = checkpointFor(line, left);
         st = cp.state;
         col = cp.col;
     }
+    std::string buf;
+    const std::size_t to = st.pos + (right > col ? right - col : 0);
+    const Stretch text = stretch(line, st.pos, to, buf);
     // The selected cells of this row; past the end of the line when the selection goes on.
     std::size_t sa = SIZE_MAX, sb = SIZE_MAX;
     if (selFrom < selTo && selFrom.line <= line && line <= selTo.line) {
@@ -114,12 +178,12 @@ void EditorView::paintLine(platform::DrawSurface& s, std::size_t line, int row, 
         }
     };
     std::string blanks;
-    std::size_t to = st.pos + (right > col ? right - col : 0);
-    colourer_.colour(text, st, to, [&](std::size_t b, std::size_t e, const Attr& a) {
-        std::size_t end = advanceCells(text, b, e, col);
+    colourIn(text, st, to, [&](std::size_t b, std::size_t e, const Attr& a) {
+        const std::string_view run = text.bytes.substr(b - text.base, e - b);
+        std::size_t end = advanceCells(run, 0, run.size(), col);
         if (end > left) {
-            if (!containsByte(text.data() + b, e - b, '\t')) {
-                draw(col, text.substr(b, e - b), a);
+            if (!containsByte(run.data(), run.size(), '\t')) {
+                draw(col, run, a);
             } else {
                 blanks.assign(end - col, ' ');  // a run with TABs: drawn as the blanks it shows
                 draw(col, blanks, a);
@@ -127,7 +191,7 @@ void EditorView::paintLine(platform::DrawSurface& s, std::size_t line, int row, 
         }
         col = end;
     });
-    if (st.pos == text.size() && sb == SIZE_MAX && sa != SIZE_MAX && col >= left && col < right)
+    if (st.pos == text.end && sb == SIZE_MAX && sa != SIZE_MAX && col >= left && col < right)
         s.fillCells(static_cast<int>(col - left), row, 1, 1, platform::kColorHighlight);
 }
 
@@ -141,7 +205,7 @@ void EditorView::paint(platform::DrawSurface& s, int rows, int cols, Pos selFrom
         if (settings_.rightMargin) {
             long x = static_cast<long>(settings_.marginColumn) - static_cast<long>(left_);
             if (x >= 0 && x <= ncols)
-                s.marginMark(static_cast<int>(x), r, inText && longForMargin(store_.line(line)), settings_.marginColor);
+                s.marginMark(static_cast<int>(x), r, inText && longForMargin(line), settings_.marginColor);
         }
     }
 }

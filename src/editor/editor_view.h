@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "editor/document.h"
@@ -38,6 +39,9 @@ public:
     void paint(platform::DrawSurface& s, int rows, int cols, Pos selFrom, Pos selTo);
     // After a whole-text change: the checkpoints belong to lines that are gone.
     void forgetLines() { longLines_ = {}; }
+    // Line `line` changed from cell `col` on and is still the same line: its colouring checkpoints before the
+    // change (far enough for the rules' look ahead) stay, now in the cells of its edited form.
+    void lineChangedFrom(std::size_t line, std::size_t col);
 
     std::function<void(bool vertical, int pos)> onScrolled;
 
@@ -48,14 +52,24 @@ private:
     };
     struct LongLine {
         std::uint64_t key = ~0ull;
+        std::size_t line = SIZE_MAX;
         std::vector<Checkpoint> points;
     };
     static constexpr std::size_t kLongLine = 2048;
     static constexpr std::size_t kCheckpointStep = 4096;
 
-    const Checkpoint& checkpointFor(std::size_t line, std::string_view text, std::size_t col);
+    // What a paint colours of a line: bytes [base, base + bytes.size()) of its stored bytes (a slice, TABs and
+    // all) or of its cells (any other line, which shows no TAB), and where the line ends in the same count.
+    struct Stretch {
+        std::string_view bytes;
+        std::size_t base = 0, end = 0;
+    };
+    Stretch stretch(std::size_t line, std::size_t from, std::size_t to, std::string& buf) const;
+    template <class OnRun>
+    void colourIn(const Stretch& s, ColourState& st, std::size_t to, OnRun&& onRun) const;
+    const Checkpoint& checkpointFor(std::size_t line, std::size_t col);
     void paintLine(platform::DrawSurface& s, std::size_t line, int row, int cols, Pos selFrom, Pos selTo);
-    bool longForMargin(std::string_view text) const;
+    bool longForMargin(std::size_t line) const;
 
     const TextStore& store_;
     const Colourer& colourer_;

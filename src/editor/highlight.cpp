@@ -123,6 +123,15 @@ std::size_t Colourer::find(std::string_view line, std::size_t from, std::string_
     return std::string_view::npos;
 }
 
+std::size_t Colourer::lookahead() const {
+    std::size_t most = 1;
+    for (const Rule& r : rules_) {
+        if (r.kind == Rule::Kind::Span) return SIZE_MAX;
+        most = std::max(most, r.word.size() + 1);
+    }
+    return most;
+}
+
 void Colourer::startToken(std::string_view line, ColourState& st) const {
     std::size_t t = st.pos;
     st.inToken = true;

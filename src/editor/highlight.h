@@ -83,6 +83,9 @@ public:
     std::vector<Token> tokens(std::string_view line) const;
 
     const Attr& font() const { return font_; }
+    // The most bytes after a token's start that its rules look at; SIZE_MAX when a span rule may look to the
+    // end of the line.
+    std::size_t lookahead() const;
 
 private:
     void startToken(std::string_view line, ColourState& st) const;

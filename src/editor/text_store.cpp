@@ -1,237 +1,21 @@
-// The text store's index, its edits and the two conversions between a whole text and lines.
+// The text store's index of line records, what each record stands for, and the whole text.
 #include "editor/text_store.h"
 
 #include <algorithm>
-#include <system_error>
-#include <thread>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include "runtime/line_text.h"
 
 namespace vantrel::editor {
 
-std::vector<std::string> textToLines(std::string_view text) {
-    std::vector<std::string> lines;
-    std::size_t p = 0;
-    while (p < text.size() && text[p] != '\0') {
-        std::size_t cr = std::min(text.find('\r', p), text.size());
-        lines.emplace_back(text.substr(p, std::min(text.find('\0', p), cr) - p));
-        if (cr == text.size()) break;
-        p = cr + 1;
-        if (p < text.size() && text[p] == '\n') ++p;
-    }
-    return lines;
-}
-
-std::string linesToText(const std::vector<std::string>& lines) { return linesText(lines); }
-
-namespace {
-
-// The cell after n bytes at p that begin at cell col. Sixteen bytes at a time: a long line costs about
-// a nanosecond per TAB and a fraction of one per other byte.
-std::size_t cellsAfter(const char* p, std::size_t n, std::size_t col) {
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i tab = _mm_set1_epi8('\t');
-    for (; i + 16 <= n; i += 16) {
-        auto m = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), tab)));
-        std::size_t done = i;  // bytes before this one are counted
-        for (; m; m &= m - 1) {
-            const std::size_t t = i + static_cast<std::size_t>(__builtin_ctz(m));
-            col += t - done;
-            col += kTabWidth - col % kTabWidth;
-            done = t + 1;
-        }
-        col += i + 16 - done;
-    }
-#endif
-    for (; i < n; ++i) col = p[i] == '\t' ? col + kTabWidth - col % kTabWidth : col + 1;
-    return col;
-}
-
-// Writes the n bytes at src TAB-expanded to dst, the first at cell col; dst has room for exactly what
-// they expand to. A chunk's stores may reach up to 16 bytes past its own output, which the bytes after
-// it (at least 16, gone through one by one) write over in turn, so none passes the end.
-void expandInto(char* dst, const char* src, std::size_t n, std::size_t col) {
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i tab = _mm_set1_epi8('\t');
-    const __m128i blanks = _mm_set1_epi8(' ');
-    // A chunk's stores read up to 16 bytes past it: the last chunks go byte by byte.
-    for (; i + 32 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        auto m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab)));
-        if (m == 0) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), v);
-            dst += 16;
-            col += 16;
-            continue;
-        }
-        std::size_t done = i;
-        for (; m; m &= m - 1) {
-            const std::size_t t = i + static_cast<std::size_t>(__builtin_ctz(m));
-            // The bytes before the TAB (fewer than 16) in one store; what it writes beyond them is
-            // written over next.
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + done)));
-            dst += t - done;
-            col += t - done;
-            const std::size_t w = kTabWidth - col % kTabWidth;
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), blanks);
-            dst += w;
-            col += w;
-            done = t + 1;
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + done)));
-        dst += i + 16 - done;
-        col += i + 16 - done;
-    }
-#endif
-    for (; i < n; ++i) {
-        if (src[i] != '\t') {
-            *dst++ = src[i];
-            ++col;
-            continue;
-        }
-        for (std::size_t w = kTabWidth - col % kTabWidth; w; --w, ++col) *dst++ = ' ';
-    }
-}
-
-// A text cut into parts for a few threads (one per megabyte at most), each part measured on its own: up
-// to its first TAB its cells depend on where it starts; after that TAB, which ends on a multiple of 8,
-// they do not. Then each part's first cell is known at once.
-struct Parts {
-    struct Part {
-        std::size_t from, to, beforeTab, afterTab, at;
-        bool tab;
-    };
-    std::vector<Part> parts;
-    std::size_t end = 0;  // the cell after the text
-
-    Parts(std::string_view text, std::size_t col, std::size_t threads) {
-        threads = std::max<std::size_t>(1, std::min(threads, text.size() / (std::size_t{1} << 20)));
-        parts.resize(threads);
-        for (std::size_t k = 0; k < threads; ++k) {
-            parts[k].from = text.size() * k / threads;
-            parts[k].to = text.size() * (k + 1) / threads;
-        }
-        run([&](std::size_t k) {
-            Part& p = parts[k];
-            const char* s = text.data() + p.from;
-            const std::size_t n = p.to - p.from;
-            const char* t = findByte(s, s + n, '\t');
-            p.tab = t != s + n;
-            p.beforeTab = static_cast<std::size_t>(t - s);
-            p.afterTab = p.tab ? cellsAfter(t + 1, n - p.beforeTab - 1, 0) : 0;
-        });
-        for (Part& p : parts) {
-            p.at = col;
-            col = p.tab ? ((col + p.beforeTab) / kTabWidth + 1) * kTabWidth + p.afterTab : col + (p.to - p.from);
-        }
-        end = col;
-    }
-    // Runs work(k) for every part, part 0 on this thread; throws std::system_error without threads.
-    template <class Work>
-    void run(Work&& work) const {
-        std::vector<std::thread> running;
-        running.reserve(parts.size());
-        try {
-            for (std::size_t k = 1; k < parts.size(); ++k) running.emplace_back(work, k);
-        } catch (...) {
-            for (std::thread& t : running) t.join();
-            throw;
-        }
-        work(0);
-        for (std::thread& t : running) t.join();
-    }
-};
-
-// Appends bytes TAB-expanded, the first at cell col, on up to `threads` threads.
-void appendExpandedOnThreads(std::string& out, std::string_view line, std::size_t col, std::size_t threads) {
-    const Parts parts(line, col, threads);
-    const std::size_t at = out.size();
-    out.resize(at + (parts.end - col));
-    parts.run([&](std::size_t k) {
-        const Parts::Part& p = parts.parts[k];
-        expandInto(out.data() + at + (p.at - col), line.data() + p.from, p.to - p.from, p.at);
-    });
-}
-
-constexpr std::size_t kThreadedFrom = std::size_t{4} << 20;  // shorter texts are measured and expanded on the calling thread
-constexpr std::size_t kExpandThreads = 4;
-
-}  // namespace
-
-void appendExpandedAt(std::string& out, std::string_view bytes, std::size_t col) {
-    if (!containsByte(bytes.data(), bytes.size(), '\t')) return void(out.append(bytes));
-    if (bytes.size() >= kThreadedFrom) {
-        try {
-            return appendExpandedOnThreads(out, bytes, col, kExpandThreads);
-        } catch (const std::system_error&) {
-            // No thread to be had: on this one.
-        }
-    }
-    const std::size_t at = out.size(), cells = cellsAfter(bytes.data(), bytes.size(), col) - col;
-    out.resize(at + cells);
-    expandInto(out.data() + at, bytes.data(), bytes.size(), col);
-}
-
-void appendExpanded(std::string& out, std::string_view line, std::size_t start) {
-    appendExpandedAt(out, line, out.size() - start);
-}
-
-std::string expandTabs(std::string_view line) {
-    std::string out;
-    out.reserve(line.size());
-    appendExpanded(out, line, 0);
-    return out;
-}
-
-std::size_t cellAfter(std::string_view bytes, std::size_t col) {
-    if (bytes.size() >= kThreadedFrom) {
-        try {
-            return Parts(bytes, col, kExpandThreads).end;
-        } catch (const std::system_error&) {
-            // No thread to be had: on this one.
-        }
-    }
-    return cellsAfter(bytes.data(), bytes.size(), col);
-}
-
-std::size_t cellOfByte(std::string_view line, std::size_t byte) { return cellAfter(line.substr(0, byte), 0); }
-
-std::size_t cellWidth(std::string_view line) { return cellOfByte(line, line.size()); }
-
-std::size_t byteOfCell(std::string_view line, std::size_t col) {
-    // Only the bytes up to the one that covers col are looked at, a run between TABs at a time.
-    const char* const p = line.data();
-    const std::size_t n = line.size();
-    std::size_t b = 0, c = 0;  // byte b starts at cell c, and c <= col
-    while (b < n) {
-        const std::size_t limit = std::min(n, b + (col - c) + 1);
-        const std::size_t t = static_cast<std::size_t>(findByte(p + b, p + limit, '\t') - p);
-        if (t == limit) return limit == n && n - b <= col - c ? n : b + (col - c);
-        c += t - b;  // the bytes before the TAB all lie before col
-        const std::size_t next = c + kTabWidth - c % kTabWidth;
-        if (col < next) return t;
-        c = next;
-        b = t + 1;
-    }
-    return n;
-}
-
 void TextStore::clear() {
     std::vector<Buffer>(1).swap(buffers_);  // buffer 0 is the loaded one, empty here
-    std::vector<std::uint64_t>().swap(recs_);
-    apart_.clear();
-    freeApart_.clear();
+    std::vector<std::uint64_t>().swap(records_);
+    entries_.clear();
+    freeEntries_.clear();
     count_ = gapStart_ = gapLength_ = lfCount_ = 0;
     nextBase_ = 0;
-    pristine_ = true;
+    typing_ = 0;
+    asLoaded_ = true;
     widest_ = 0;
+    sliceMarks_ = {};
 }
 
 void TextStore::load(std::string bytes) {
@@ -256,7 +40,8 @@ void TextStore::indexLoaded() {
     // One pass over the bytes. The index is reserved from the line length of the text's first
     // megabyte, with some room to spare, so that it is allocated once for a text that goes on
     // as it began (a doubling vector would hold up to twice the records at its peak). What the
-    // lines do not take stays reserved, untouched, for lines added later (see growGap).
+    // lines do not take stays reserved, untouched, for lines added later (see growGap). The
+    // estimate counts every CR, LF and NUL as a break, as the lines of an odd text may be.
     const std::size_t sample = std::min<std::size_t>(n, 1u << 20);
     std::size_t sampleBreaks = 0;
     for (const char *q = p, *e = p + sample; (q = findLineByte(q, e)) != e; ++q) {
@@ -264,133 +49,195 @@ void TextStore::indexLoaded() {
         if (*q == '\r' && q + 1 != e && q[1] == '\n') ++q;  // CR LF is one break
     }
     const double perByte = sample ? static_cast<double>(sampleBreaks + 1) / static_cast<double>(sample) : 0;
-    recs_.reserve(static_cast<std::size_t>(perByte * static_cast<double>(n) * 1.15) + 64);
+    records_.reserve(static_cast<std::size_t>(perByte * static_cast<double>(n) * 1.15) + 64);
     std::size_t longest = 0, longestStart = 0;
-    pristine_ = cutIntoLines(p, n, [&](std::size_t s, std::size_t len, bool lf) {
-        recs_.push_back(sliceRecord(s, len) | (lf ? kLf : 0));
+    asLoaded_ = cutIntoLines(p, n, [&](std::size_t s, std::size_t len, bool lf) {
+        records_.push_back(sliceRecord(s, len, false) | (lf ? kLf : 0));
         lfCount_ += lf;
         if (len > longest) longest = len, longestStart = s;
     });
-    count_ = recs_.size();
-    recs_.resize(count_ + count_ / 64 + 16);
+    count_ = records_.size();
+    records_.resize(count_ + count_ / 64 + 16);
     gapStart_ = count_;
-    gapLength_ = recs_.size() - count_;
-    widest_ = cellWidth(std::string_view(p + longestStart, longest));
+    gapLength_ = records_.size() - count_;
+    // The walk that measures the longest line leaves its checkpoints, for the keys typed into it.
+    if (longest >= kMarkFrom)
+        widest_ = marksFor(longestStart, longest)->endCell();
+    else
+        widest_ = cellWidth(std::string_view(p + longestStart, longest));
 }
 
-std::size_t TextStore::bufferAfterFirst(std::uint64_t start) const {
-    auto it = std::upper_bound(buffers_.begin(), buffers_.end(), start,
-                               [](std::uint64_t s, const Buffer& b) { return s < b.base; });
-    return static_cast<std::size_t>(it - buffers_.begin()) - 1;
+// ---- what a record stands for ----
+
+bool TextStore::recordSlice(std::uint64_t r, std::string_view& bytes) const {
+    if (r & kHasEntry) {
+        const LineEntry& e = entries_[r & kEntryIndex];
+        if (e.edited || e.pieces.size() != 1) return false;  // a long loaded line is one piece as it is
+        bytes = bytesAt(e.pieces[0].start, e.pieces[0].length);
+        return true;
+    }
+    if (r & kExpand) return false;
+    bytes = bytesAt(r & kMaxStart, (r >> kStartBits) & kMaxLength);
+    return true;
+}
+
+bool TextStore::sliceOf(std::size_t i, std::string_view& bytes) const { return recordSlice(record(i), bytes); }
+
+bool TextStore::blockSliceOf(const LineBlock& b, std::size_t k, std::string_view& bytes) const {
+    return recordSlice(b.records_[k], bytes);
 }
 
 std::string_view TextStore::text(std::uint64_t r) const {
-    if ((r & kApart) && apart_[r & kApartIndex].owned) return apart_[r & kApartIndex].text;
-    Slice s{};
-    slice(r, s);
-    return std::string_view(s.data, s.size);
+    std::string_view bytes;
+    if (recordSlice(r, bytes)) return bytes;
+    std::string& copy = copies_[nextCopy_++ % copies_.size()];
+    copy.clear();
+    auto add = [&](std::string_view piece) { copy.append(piece); };
+    forEachRecordPiece(r, add);
+    return copy;
 }
 
-bool TextStore::isLoaded(std::size_t i) const {
-    const std::uint64_t r = rec(i);
-    if (!(r & kApart)) return bufferOf(r & kMaxStart) == 0;
-    const Apart& e = apart_[r & kApartIndex];
-    return !e.owned && bufferOf(e.start) == 0;
+std::size_t TextStore::recordSize(std::uint64_t r) const {
+    if (r & kHasEntry) return static_cast<std::size_t>(entries_[r & kEntryIndex].stored);
+    const std::size_t length = (r >> kStartBits) & kMaxLength;
+    return (r & kExpand) ? static_cast<std::size_t>(slicePiece(r & kMaxStart, length, true).cells) : length;
 }
 
-std::uint64_t TextStore::sliceRecord(std::uint64_t start, std::uint64_t length) {
-    if (start <= kMaxStart && length <= kMaxLength) return start | (length << kStartBits);
-    std::uint32_t a = newApart();
-    apart_[a].start = start;
-    apart_[a].length = length;
-    return kApart | a;
+std::size_t TextStore::recordWidth(std::uint64_t r) const {
+    if (r & kHasEntry) return static_cast<std::size_t>(entries_[r & kEntryIndex].cells);
+    return static_cast<std::size_t>(slicePiece(r & kMaxStart, (r >> kStartBits) & kMaxLength, false).cells);
 }
 
-std::uint64_t TextStore::ownedRecord(std::string text, bool lf, bool noTabs) {
-    widest_ = std::max(widest_, noTabs ? text.size() : cellWidth(text));
-    if (!noTabs) noTabs = !containsByte(text.data(), text.size(), '\t');
-    std::uint32_t a = newApart();
-    apart_[a].text = std::move(text);
-    apart_[a].owned = true;
-    apart_[a].noTabs = noTabs;
-    return kApart | (lf ? kLf : 0) | a;
-}
-
-std::uint32_t TextStore::newApart() {
-    std::uint32_t a;
-    if (!freeApart_.empty()) {
-        a = freeApart_.back();
-        freeApart_.pop_back();
-    } else {
-        a = static_cast<std::uint32_t>(apart_.size());
-        apart_.emplace_back();
+std::size_t TextStore::leastWidth(std::size_t i) const {
+    const std::uint64_t r = record(i);
+    if (r & kHasEntry) {
+        const LineEntry& e = entries_[r & kEntryIndex];
+        return static_cast<std::size_t>(e.edited ? e.cells : e.pieces[0].length);
     }
-    Apart& e = apart_[a];
-    e.text.clear();
-    e.owned = false;
-    e.noTabs = false;
-    e.start = e.length = 0;
-    e.serial = ++serial_;
-    return a;
+    return (r >> kStartBits) & kMaxLength;  // every byte takes at least a cell
 }
 
-// Frees what record r alone holds: its text apart, or its share of a pasted buffer.
-void TextStore::release(std::uint64_t r) {
-    std::uint64_t start = r & kMaxStart;
-    if (r & kApart) {
-        auto a = static_cast<std::uint32_t>(r & kApartIndex);
-        const bool owned = apart_[a].owned;
-        start = apart_[a].start;
-        std::string().swap(apart_[a].text);
-        freeApart_.push_back(a);
-        if (owned) return;
+bool TextStore::mayHoldTabs(std::size_t i) const {
+    const std::uint64_t r = record(i);
+    if (r & kHasEntry) {
+        const std::vector<Piece>& pieces = entries_[r & kEntryIndex].pieces;
+        return std::any_of(pieces.begin(), pieces.end(), [](const Piece& p) { return p.tabs && !p.expand; });
     }
-    const std::size_t k = bufferOf(start);
-    if (k != 0 && --buffers_[k].refs == 0) std::string().swap(buffers_[k].bytes);
+    std::string_view bytes;
+    return recordSlice(r, bytes) && containsByte(bytes.data(), bytes.size(), '\t');
+}
+
+void TextStore::appendRecordCells(std::string& out, std::uint64_t r, std::size_t c0, std::size_t c1) const {
+    std::vector<Piece> pieces;
+    piecesOf(r, pieces);
+    std::size_t at = 0;
+    for (const Piece& p : pieces) {
+        const std::size_t end = at + static_cast<std::size_t>(p.cells);
+        if (c0 < end && at < c1)
+            PieceView(p, bytesAt(p.start, p.length)).appendCells(out, std::max(c0, at) - at, std::min(c1, end) - at);
+        at = end;
+        if (at >= c1) break;
+    }
+}
+
+void TextStore::appendStored(std::string& out, std::size_t i, std::size_t b0, std::size_t b1) const {
+    std::vector<Piece> pieces;
+    piecesOf(record(i), pieces);
+    std::size_t at = 0;
+    for (const Piece& p : pieces) {
+        const std::size_t end = at + static_cast<std::size_t>(p.storedSize());
+        if (b0 < end && at < b1)
+            PieceView(p, bytesAt(p.start, p.length)).appendStored(out, std::max(b0, at) - at, std::min(b1, end) - at);
+        at = end;
+        if (at >= b1) break;
+    }
 }
 
 std::uint64_t TextStore::lineKey(std::size_t i) const {
-    std::uint64_t r = rec(i);
-    if (!(r & kApart)) return r & ~kLf;
-    return kApart | (static_cast<std::uint64_t>(apart_[r & kApartIndex].serial) << 32) | (r & kApartIndex);
+    std::uint64_t r = record(i);
+    if (!(r & kHasEntry)) return r & ~kLf;
+    return kHasEntry | (static_cast<std::uint64_t>(entries_[r & kEntryIndex].serial) << 32) | (r & kEntryIndex);
 }
 
-void TextStore::setLine(std::size_t i, std::string text) {
-    pristine_ = false;
-    widest_ = std::max(widest_, cellWidth(text));
-    std::uint64_t& r = rec(i);
-    const std::uint64_t old = r;
-    const bool ownedApart = (old & kApart) && apart_[old & kApartIndex].owned;
-    if (ownedApart) {
-        const auto a = static_cast<std::uint32_t>(old & kApartIndex);
-        apart_[a].serial = ++serial_;
-        apart_[a].noTabs = !containsByte(text.data(), text.size(), '\t');
-        apart_[a].text = std::move(text);
-        return;
+bool TextStore::isLoaded(std::size_t i) const {
+    const std::uint64_t r = record(i);
+    if (!(r & kHasEntry)) return !(r & kExpand) && bufferOf(r & kMaxStart) == 0;
+    const LineEntry& e = entries_[r & kEntryIndex];
+    return !e.edited && bufferOf(e.pieces[0].start) == 0;
+}
+
+bool TextStore::isEdited(std::size_t i) const {
+    const std::uint64_t r = record(i);
+    return (r & kHasEntry) && entries_[r & kEntryIndex].edited;
+}
+
+// ---- records, entries and the buffers they refer to ----
+
+std::uint64_t TextStore::sliceRecord(std::uint64_t start, std::uint64_t length, bool expand) {
+    if (start <= kMaxStart && length <= kMaxLength) {
+        retain(Piece{start, length, 0, 0, false, false, nullptr});
+        return start | (length << kStartBits) | (expand ? kExpand : 0);
     }
-    r = ownedRecord(std::move(text), (old & kLf) != 0);
-    release(old);
+    return entryRecord({slicePiece(start, length, expand)}, false, expand);
 }
 
-void TextStore::insertInto(std::size_t i, std::size_t at, std::string_view bytes) {
-    Apart& e = apart_[rec(i) & kApartIndex];
-    e.text.insert(at, bytes);
-    e.noTabs = e.noTabs && !containsByte(bytes.data(), bytes.size(), '\t');
-    e.serial = ++serial_;
-    widest_ = std::max(widest_, e.text.size());
-    pristine_ = false;
+std::uint64_t TextStore::entryRecord(std::vector<Piece> pieces, bool lf, bool edited) {
+    const std::uint32_t a = newEntry();
+    LineEntry& e = entries_[a];
+    e.pieces = std::move(pieces);
+    e.edited = edited;
+    for (const Piece& p : e.pieces) {
+        e.cells += p.cells;
+        e.stored += p.storedSize();
+        retain(p);
+    }
+    widest_ = std::max<std::size_t>(widest_, static_cast<std::size_t>(e.cells));
+    return kHasEntry | (lf ? kLf : 0) | a;
+}
+
+std::uint32_t TextStore::newEntry() {
+    std::uint32_t a;
+    if (!freeEntries_.empty()) {
+        a = freeEntries_.back();
+        freeEntries_.pop_back();
+    } else {
+        a = static_cast<std::uint32_t>(entries_.size());
+        entries_.emplace_back();
+    }
+    entries_[a] = LineEntry{};
+    entries_[a].serial = ++serial_;
+    return a;
+}
+
+void TextStore::retain(const Piece& p) {
+    Buffer& b = buffers_[bufferOf(p.start)];
+    if (b.counted) ++b.refs;
+}
+
+void TextStore::releasePiece(const Piece& p) {
+    Buffer& b = buffers_[bufferOf(p.start)];
+    if (b.counted && --b.refs == 0) std::string().swap(b.bytes);
+}
+
+// Frees what record r alone holds: its line entry, and its share of a pasted buffer.
+void TextStore::release(std::uint64_t r) {
+    if (!(r & kHasEntry)) return releasePiece(Piece{r & kMaxStart, 0, 0, 0, false, false, nullptr});
+    const auto a = static_cast<std::uint32_t>(r & kEntryIndex);
+    for (const Piece& p : entries_[a].pieces) releasePiece(p);
+    entries_[a] = LineEntry{};
+    freeEntries_.push_back(a);
 }
 
 void TextStore::setLfAfter(std::size_t i, bool lf) {
-    std::uint64_t& r = rec(i);
+    std::uint64_t& r = record(i);
     if (((r & kLf) != 0) == lf) return;
-    pristine_ = false;
+    asLoaded_ = false;
     lfCount_ = lf ? lfCount_ + 1 : lfCount_ - 1;
     r ^= kLf;
 }
 
 void TextStore::moveGap(std::size_t pos) {
-    std::uint64_t* d = recs_.data();
+    std::uint64_t* d = records_.data();
     if (pos < gapStart_)
         std::memmove(d + pos + gapLength_, d + pos, (gapStart_ - pos) * sizeof *d);
     else if (pos > gapStart_)
@@ -401,86 +248,50 @@ void TextStore::moveGap(std::size_t pos) {
 void TextStore::growGap(std::size_t need) {
     if (gapLength_ >= need) return;
     const std::size_t after = count_ - gapStart_;
-    const std::size_t spare = recs_.capacity() - recs_.size();
+    const std::size_t spare = records_.capacity() - records_.size();
     if (spare >= need - gapLength_) {
         // Within the room reserved at the load: the records after the gap move up in place, and
         // the index is never held twice.
         const std::size_t extra = std::min(spare, std::max(need - gapLength_, count_ / 16 + 64));
-        recs_.resize(recs_.size() + extra);
-        std::uint64_t* d = recs_.data();
+        records_.resize(records_.size() + extra);
+        std::uint64_t* d = records_.data();
         std::memmove(d + gapStart_ + gapLength_ + extra, d + gapStart_ + gapLength_, after * sizeof *d);
         gapLength_ += extra;
         return;
     }
     std::size_t extra = std::max(need, count_ / 16 + 64);
-    std::vector<std::uint64_t> bigger(recs_.size() + extra);
-    std::copy(recs_.begin(), recs_.begin() + static_cast<std::ptrdiff_t>(gapStart_), bigger.begin());
-    std::copy(recs_.end() - static_cast<std::ptrdiff_t>(after), recs_.end(),
+    std::vector<std::uint64_t> bigger(records_.size() + extra);
+    std::copy(records_.begin(), records_.begin() + static_cast<std::ptrdiff_t>(gapStart_), bigger.begin());
+    std::copy(records_.end() - static_cast<std::ptrdiff_t>(after), records_.end(),
               bigger.end() - static_cast<std::ptrdiff_t>(after));
-    recs_.swap(bigger);
+    records_.swap(bigger);
     gapLength_ += extra;
 }
 
-TextStore::LineBlock TextStore::makeLines(std::vector<std::string> lines, const std::vector<bool>& lf, bool noTabs) {
+TextStore::LineBlock TextStore::makeLines(const std::vector<std::string>& lines, const std::vector<bool>& lf) {
     LineBlock b;
-    b.recs_.reserve(lines.size());
-    for (std::size_t k = 0; k < lines.size(); ++k) {
-        const bool l = k < lf.size() && lf[k];
-        b.recs_.push_back(ownedRecord(std::move(lines[k]), l, noTabs));
-        b.lf_ += l;
+    b.records_.reserve(lines.size());
+    try {
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            const bool l = k < lf.size() && lf[k];
+            Piece p = typed(lines[k], 0);
+            p.expand = false;  // stored as given
+            std::vector<Piece> pieces;
+            if (p.length) pieces.push_back(std::move(p));
+            b.records_.push_back(entryRecord(std::move(pieces), l, true));
+            b.lf_ += l;
+        }
+    } catch (...) {
+        dropLines(b);
+        throw;
     }
     return b;
 }
 
-TextStore::LineBlock TextStore::makeLinesFrom(std::string_view text, std::string_view prefix,
-                                              std::string_view suffix, bool lf, bool lastLf) {
-    // Offsets are never used twice, not even those of a pasted text freed since: a slice's record is its key.
-    const std::uint64_t base = std::max(nextBase_, buffers_.back().base + buffers_.back().all().size() + 1);
-    // The lines between the first and the last are slices of one buffer: a copy of the text, or the
-    // lines TAB-expanded when the text has TABs (inserted lines are stored without them).
-    const bool tabs = containsByte(text.data(), text.size(), '\t');
-    std::string bytes;
-    const char* const end = text.data() + text.size();
-    auto breakAfter = [&](const char* q) { return q + 1 + (*q == '\r' && q + 1 != end && q[1] == '\n'); };
-    auto owned = [](std::string t) { return containsByte(t.data(), t.size(), '\t') ? expandTabs(t) : t; };
-    LineBlock b;
-    std::size_t refs = 0;
-    const char* p = text.data();
-    const char* q = findBreakByte(p, end);
-    if (q == end) {
-        b.recs_.push_back(ownedRecord(owned(std::string(prefix).append(text).append(suffix)), lastLf));
-        b.lf_ = lastLf;
-        return b;
-    }
-    b.recs_.push_back(ownedRecord(owned(std::string(prefix) + std::string(p, q)), lf));
-    const char* const firstBreak = q;
-    if (tabs) {
-        // Sized exactly first, so that the buffer is allocated once (TABs may add more than a guess).
-        std::size_t total = 0;
-        for (p = breakAfter(q); (q = findBreakByte(p, end)) != end; p = breakAfter(q))
-            total += cellWidth(std::string_view(p, static_cast<std::size_t>(q - p)));
-        bytes.reserve(total);
-        q = firstBreak;
-    } else {
-        bytes.assign(text);  // the lines are slices of the copy at the text's own offsets
-    }
-    for (p = breakAfter(q); (q = findBreakByte(p, end)) != end; p = breakAfter(q)) {
-        std::string_view piece(p, static_cast<std::size_t>(q - p));
-        std::size_t at = static_cast<std::size_t>(p - text.data());
-        if (tabs) {
-            at = bytes.size();
-            appendExpanded(bytes, piece, at);
-        }
-        const std::size_t length = tabs ? bytes.size() - at : piece.size();
-        widest_ = std::max(widest_, length);
-        b.recs_.push_back(sliceRecord(base + at, length) | (lf ? kLf : 0));
-        ++refs;
-    }
-    b.recs_.push_back(ownedRecord(owned(std::string(p, end) + std::string(suffix)), lastLf));
-    b.lf_ = (b.recs_.size() - 1) * lf + lastLf;
-    nextBase_ = base + bytes.size() + 1;
-    if (refs) buffers_.push_back({std::move(bytes), {}, {}, base, refs});
-    return b;
+void TextStore::setLine(std::size_t i, std::string_view text) {
+    LineBlock made = makeLines({std::string(text)}, {lfAfter(i)});
+    LineBlock old = exchange(i, 1, std::move(made));
+    dropLines(old);
 }
 
 TextStore::LineBlock TextStore::exchange(std::size_t first, std::size_t count, LineBlock&& in) {
@@ -489,13 +300,13 @@ TextStore::LineBlock TextStore::exchange(std::size_t first, std::size_t count, L
     LineBlock out;
     if (first == 0 && count == count_ && count_ > 0) {
         // The whole text: the index itself changes hands.
-        pristine_ = false;
+        asLoaded_ = false;
         moveGap(count_);
-        recs_.resize(count_);
-        out.recs_.swap(recs_);
+        records_.resize(count_);
+        out.records_.swap(records_);
         out.lf_ = lfCount_;
-        recs_.swap(in.recs_);
-        count_ = gapStart_ = recs_.size();
+        records_.swap(in.records_);
+        count_ = gapStart_ = records_.size();
         gapLength_ = 0;
         lfCount_ = in.lf_;
         in.lf_ = 0;
@@ -503,38 +314,38 @@ TextStore::LineBlock TextStore::exchange(std::size_t first, std::size_t count, L
     }
     // What needs memory comes first, so that running out of it changes nothing.
     const std::size_t same = std::min(count, in.size());
-    out.recs_.reserve(count);
+    out.records_.reserve(count);
     if (in.size() > same) growGap(in.size() - same);
-    pristine_ = false;
+    asLoaded_ = false;
     // Lines that only change keep their records' places: typing in the middle of a long text
     // never moves the gap.
-    for (std::size_t k = 0; k < same; ++k) out.recs_.push_back(std::exchange(rec(first + k), in.recs_[k]));
+    for (std::size_t k = 0; k < same; ++k) out.records_.push_back(std::exchange(record(first + k), in.records_[k]));
     const std::size_t at = first + same;
     if (count > same) {
         moveGap(at);
-        const std::uint64_t* from = recs_.data() + gapStart_ + gapLength_;
-        out.recs_.insert(out.recs_.end(), from, from + (count - same));
+        const std::uint64_t* from = records_.data() + gapStart_ + gapLength_;
+        out.records_.insert(out.records_.end(), from, from + (count - same));
         gapLength_ += count - same;
         count_ -= count - same;
     } else if (in.size() > same) {
         const std::size_t add = in.size() - same;
         moveGap(at);
-        std::copy(in.recs_.begin() + static_cast<std::ptrdiff_t>(same), in.recs_.end(),
-                  recs_.begin() + static_cast<std::ptrdiff_t>(gapStart_));
+        std::copy(in.records_.begin() + static_cast<std::ptrdiff_t>(same), in.records_.end(),
+                  records_.begin() + static_cast<std::ptrdiff_t>(gapStart_));
         gapStart_ += add;
         gapLength_ -= add;
         count_ += add;
     }
-    for (std::uint64_t r : out.recs_) out.lf_ += (r & kLf) != 0;
+    for (std::uint64_t r : out.records_) out.lf_ += (r & kLf) != 0;
     lfCount_ = lfCount_ + in.lf_ - out.lf_;
-    in.recs_.clear();
+    in.records_.clear();
     in.lf_ = 0;
     return out;
 }
 
 void TextStore::dropLines(LineBlock& block) {
-    for (std::uint64_t r : block.recs_) release(r);
-    block.recs_.clear();
+    for (std::uint64_t r : block.records_) release(r);
+    block.records_.clear();
     block.lf_ = 0;
 }
 
@@ -545,7 +356,7 @@ void TextStore::replaceLines(std::size_t first, std::size_t count, const std::ve
 }
 
 std::string TextStore::join() const {
-    if (pristine_) return std::string(buffers_[0].all());
+    if (asLoaded_) return std::string(buffers_[0].all());
     std::string out;
     out.resize(joinedSize());
     char* w = out.data();
@@ -557,11 +368,10 @@ std::string TextStore::join() const {
 }
 
 std::size_t TextStore::joinedSize() const {
-    if (pristine_) return buffers_[0].all().size();
+    if (asLoaded_) return buffers_[0].all().size();
     std::size_t total = 2 * count_ - lfCount_;
-    auto add = [&](std::uint64_t r) { total += (r & kApart) ? text(r).size() : (r >> kStartBits) & kMaxLength; };
-    for (std::size_t i = 0; i < gapStart_; ++i) add(recs_[i]);
-    for (std::size_t i = gapStart_ + gapLength_; i < recs_.size(); ++i) add(recs_[i]);
+    for (std::size_t i = 0; i < gapStart_; ++i) total += recordSize(records_[i]);
+    for (std::size_t i = gapStart_ + gapLength_; i < records_.size(); ++i) total += recordSize(records_[i]);
     return total;
 }
 
@@ -574,6 +384,71 @@ std::size_t TextStore::copyJoined(char* out, std::size_t max) const {
         done += n;
     });
     return done;
+}
+
+// ---- the invariant check ----
+
+std::string TextStore::recordFault(std::uint64_t r, std::vector<std::size_t>& uses) const {
+    auto inBounds = [&](std::uint64_t start, std::uint64_t length) {
+        const std::size_t k = bufferOf(start);
+        const Buffer& b = buffers_[k];
+        ++uses[k];
+        return start >= b.base && start - b.base <= b.all().size() && length <= b.all().size() - (start - b.base);
+    };
+    if (!(r & kHasEntry)) {
+        if ((r & ~(kLf | kExpand | kMaxStart | (kMaxLength << kStartBits))) != 0) return "a slice record has stray bits";
+        return inBounds(r & kMaxStart, (r >> kStartBits) & kMaxLength) ? std::string() : "a slice reaches beyond its buffer";
+    }
+    const std::uint64_t a = r & kEntryIndex;
+    if (a >= entries_.size()) return "a record names no line entry";
+    if (std::find(freeEntries_.begin(), freeEntries_.end(), a) != freeEntries_.end()) return "a record names a freed entry";
+    const LineEntry& e = entries_[a];
+    if (!e.edited && (e.pieces.size() != 1 || e.pieces[0].expand)) return "a long loaded line is not one piece as it is";
+    std::uint64_t cells = 0, stored = 0;
+    for (const Piece& p : e.pieces) {
+        if (!inBounds(p.start, p.length)) return "a piece reaches beyond its buffer";
+        if (p.length == 0) return "an empty piece";
+        if (PieceView(p, bytesAt(p.start, p.length)).cellOf(p.length) != p.cells) return "a piece's cells are wrong";
+        if (!p.tabs && p.cells != p.length) return "a piece without TABs shows other cells than bytes";
+        cells += p.cells;
+        stored += p.storedSize();
+    }
+    if (cells != e.cells || stored != e.stored) return "a line entry's cells or size is not what its pieces add up to";
+    return {};
+}
+
+std::string TextStore::invariantFault() const {
+    if (count_ + gapLength_ != records_.size() || gapStart_ > count_) return "the index's count and gap disagree";
+    std::vector<std::size_t> uses(buffers_.size());
+    std::size_t lf = 0, size = 0;
+    for (std::size_t i = 0; i < count_; ++i) {
+        const std::uint64_t r = record(i);
+        if (std::string why = recordFault(r, uses); !why.empty()) return why + " (line " + std::to_string(i) + ")";
+        lf += (r & kLf) != 0;
+        size += recordSize(r) + ((r & kLf) ? 1 : 2);
+        if (asLoaded_ && !isLoaded(i)) return "a text still as loaded holds an edited line";
+    }
+    if (lf != lfCount_) return "the count of lone-LF breaks is wrong";
+    if (size != joinedSize()) return "the joined size is wrong";
+    for (std::size_t k = 1; k < buffers_.size(); ++k) {
+        if (buffers_[k].counted && uses[k] > buffers_[k].refs) return "a pasted buffer has more users than references";
+        if (buffers_[k].room && buffers_[k].bytes.size() > buffers_[k].room) return "a typing buffer outgrew its room";
+        if (buffers_[k].base < buffers_[k - 1].base + std::max(buffers_[k - 1].all().size(), buffers_[k - 1].room))
+            return "buffers overlap in the offsets";
+    }
+    for (std::uint32_t a : freeEntries_)
+        if (a >= entries_.size()) return "the free list names no entry";
+    return {};
+}
+
+std::string TextStore::blockFault(const LineBlock& block) const {
+    std::vector<std::size_t> uses(buffers_.size());
+    std::size_t lf = 0;
+    for (std::uint64_t r : block.records_) {
+        if (std::string why = recordFault(r, uses); !why.empty()) return why + " (in a block)";
+        lf += (r & kLf) != 0;
+    }
+    return lf == block.lf_ ? std::string() : "a block's count of lone-LF breaks is wrong";
 }
 
 }  // namespace vantrel::editor

@@ -68,4 +68,27 @@ void UndoHistory::drop(std::vector<EditStep>& steps) {
     steps.clear();
 }
 
+std::string UndoHistory::invariantFault() const {
+    const TextStore& store = doc_.store();
+    auto stepFault = [&](const EditStep& s, bool done) -> std::string {
+        if (s.removedEnd < s.from || s.insertedEnd < s.from) return "a step ends before it starts";
+        // While done a step keeps the lines it replaced; while undone, the lines it wrote.
+        const std::size_t kept = done ? s.originalLines : s.insertedEnd.line - s.from.line + 1;
+        if (s.other.size() != kept) return "a step keeps the wrong number of lines";
+        if (s.originalLines != 0 && s.originalLines != s.removedEnd.line - s.from.line + 1)
+            return "a step's count of replaced lines disagrees with its range";
+        return store.blockFault(s.other);
+    };
+    for (const EditStep& s : undo_)
+        if (std::string why = stepFault(s, true); !why.empty()) return "undo: " + why;
+    for (const EditStep& s : redo_)
+        if (std::string why = stepFault(s, false); !why.empty()) return "redo: " + why;
+    // The last step done wrote lines that are in the text now, and so did the last one undone's originals.
+    if (!undo_.empty() && undo_.back().insertedEnd.line >= std::max<std::size_t>(store.lineCount(), 1))
+        return "the last step's lines lie beyond the text";
+    if (!redo_.empty() && redo_.back().originalLines != 0 && redo_.back().removedEnd.line >= store.lineCount())
+        return "the last undone step's lines lie beyond the text";
+    return {};
+}
+
 }  // namespace vantrel::editor

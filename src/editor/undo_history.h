@@ -1,6 +1,7 @@
 // The undo and redo histories: each step keeps the lines it took out of the text, not copies of them.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "editor/document.h"
@@ -38,6 +39,9 @@ public:
     const EditStep* redo();
     // After a load or a clear: the steps' lines went with the old text.
     void forget();
+    // What breaks the histories' invariants (each step's positions in order, the number of lines it keeps,
+    // those lines' records, the last step's lines inside the text), or the empty string. For tests.
+    std::string invariantFault() const;
 
 private:
     void drop(std::vector<EditStep>& steps);

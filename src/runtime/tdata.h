@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "runtime/text_source.h"
+#include "text/text_source.h"
 
 namespace vantrel {
 

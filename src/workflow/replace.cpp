@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "runtime/byte_search.h"
-#include "runtime/splice_text.h"
+#include "text/byte_search.h"
+#include "text/splice_text.h"
 
 namespace vantrel {
 

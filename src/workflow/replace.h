@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "runtime/link.h"
-#include "runtime/text_source.h"
+#include "text/text_source.h"
 
 namespace vantrel {
 

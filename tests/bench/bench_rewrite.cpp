@@ -17,7 +17,7 @@
 #include "../winbench/definition_text.h"
 #include "platform/headless/headless_platform.h"
 #include "runtime/line_text.h"
-#include "runtime/text_source.h"
+#include "text/text_source.h"
 #include "shell/schema.h"
 
 extern char** environ;

@@ -2,6 +2,7 @@
 // sizes, focus and clipboard on a random text, its invariants checked after every step; at the end undo of
 // everything must give back the loaded text, and redo of as many steps the edited one.
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 #include "editor/editor_controller.h"
@@ -32,7 +33,7 @@ public:
         controller_.attach(window_);
         controller_.loadText(text);
         controller_.showAfterTextChange();
-        loaded_ = editor::linesToText(editor::textToLines(text));
+        loaded_ = vantrel::linesToText(vantrel::textToLines(text));
         FUZZ_CHECK(controller_.text() == loaded_);
         check();
     }
@@ -135,10 +136,13 @@ private:
                 continue;
             }
             FUZZ_CHECK(p.line < store.lineCount());
-            FUZZ_CHECK(p.col <= editor::cellWidth(store.line(p.line)));
+            FUZZ_CHECK(p.col <= vantrel::cellWidth(store.line(p.line)));
         }
         FUZZ_CHECK(controller_.topLine() < std::max<std::size_t>(store.lineCount(), 1));
         FUZZ_CHECK(controller_.textLength() == controller_.text().size());
+        const std::string fault = controller_.invariantFault();
+        if (!fault.empty()) std::fprintf(stderr, "invariant: %s\n", fault.c_str());
+        FUZZ_CHECK(fault.empty());
     }
 
     // Words counted so far are exactly those of the text, each with its number of occurrences.

@@ -3,6 +3,7 @@
 #include "editor/text_store.h"
 #include "fuzz_input.h"
 
+using namespace vantrel;
 using namespace vantrel::editor;
 using vantrel::fuzz::Fields;
 

@@ -1,9 +1,9 @@
 // Fuzzes the replacer against a position-by-position reference, with and without a veto, on the
 // whole text and on the text cut into pieces; and the search of our own against the standard one.
 #include "fuzz_input.h"
-#include "runtime/byte_search.h"
-#include "runtime/text_source.h"
-#include "runtime/splice_text.h"
+#include "text/byte_search.h"
+#include "text/text_source.h"
+#include "text/splice_text.h"
 #include "workflow/replace.h"
 
 using vantrel::fuzz::Fields;

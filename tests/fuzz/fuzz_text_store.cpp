@@ -1,10 +1,12 @@
 // Fuzzes the text store: the whole-text conversions against their rule, and edits against a plain model.
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 #include "editor/text_store.h"
 #include "fuzz_input.h"
 
+using namespace vantrel;
 using namespace vantrel::editor;
 using vantrel::fuzz::Fields;
 
@@ -153,7 +155,7 @@ public:
             p = q + 1 + (text[q] == '\r' && q + 1 < text.size() && text[q + 1] == '\n');
         }
         made.back().lf = lastLf;
-        TextStore::LineBlock old = store_.exchange(first, count, store_.makeLinesFrom(text, "", "", lf, lastLf));
+        TextStore::LineBlock old = store_.exchange(first, count, store_.makeLinesFrom(text, lf, lastLf));
         FUZZ_CHECK(old.size() == count);
         model_.erase(model_.begin() + static_cast<std::ptrdiff_t>(first),
                      model_.begin() + static_cast<std::ptrdiff_t>(first + count));
@@ -169,6 +171,9 @@ public:
 
 private:
     void check() {
+        const std::string fault = store_.invariantFault();
+        if (!fault.empty()) std::fprintf(stderr, "invariant: %s\n", fault.c_str());
+        FUZZ_CHECK(fault.empty());
         FUZZ_CHECK(store_.lineCount() == model_.size());
         std::vector<ShownLine> shown;
         for (std::size_t i = 0; i < model_.size(); ++i) {

@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "platform/headless/headless_platform.h"
-#include "runtime/text_source.h"
+#include "text/text_source.h"
 #include "shell/schema.h"
 #include "support/failing_allocator.h"
 

@@ -270,42 +270,34 @@ TEST_F(Editor, TypingIntoALongLineCountedInParts) {
     expectFreshCounts(c().words(), c().store());
 }
 
-// A long untouched line the caret is on gets its edited form made ahead, on a worker, the text unchanged meanwhile;
-// the first key then puts its character into it. The bytes are those of typing without it, undo gives back the
-// loaded line with its TABs, and a form made for a line that has changed since is not taken.
-TEST_F(Editor, ALongLineIsMadeReadyForTheFirstKey) {
+// The first key on a long untouched line splits it into pieces around its character, the loaded bytes untouched:
+// the bytes are those of typing into its TAB-expanded form, undo gives back the loaded line with its TABs, and redo
+// and a key at the line's start after the undo give what typing into the loaded line gives.
+TEST_F(Editor, TheFirstKeyOnALongLinePutsItsCharacterIn) {
     std::string line;
     while (line.size() < (3u << 20)) line += "\tFilePath = Base.rte/x.png\t// note ";
     const std::string loaded = line + "\n\tnext\r\n";
-    std::string edited = editor::expandTabs(line);
+    std::string edited = vantrel::expandTabs(line);
     edited.insert(20, "Q");
     setText(loaded);
-    ASSERT_TRUE(c().document().preparedFor(0)) << "begun at the load, the caret being on the line";
-    c().document().waitPrepared();
-    EXPECT_TRUE(c().store().isLoaded(0)) << "the text itself is untouched";
+    EXPECT_TRUE(c().store().isLoaded(0));
     ASSERT_TRUE(text() == loaded);
 
     c().select({0, 20}, {0, 20});
     w->type("Q");
     EXPECT_TRUE(text() == edited + "\n\tnext\r\n");
     EXPECT_EQ(c().caret(), (editor::Pos{0, 21}));
+    EXPECT_TRUE(c().store().lineSize(0) == edited.size());
     press('Z', platform::kModCtrl);
     EXPECT_TRUE(text() == loaded) << "undo gives back the loaded line";
-    EXPECT_TRUE(c().document().preparedFor(0)) << "begun again for the line as it is now";
+    EXPECT_TRUE(c().store().isLoaded(0));
     press('Y', platform::kModCtrl);
     EXPECT_TRUE(text() == edited + "\n\tnext\r\n");
-    EXPECT_FALSE(c().document().preparedFor(0)) << "an edited line needs none";
     press('Z', platform::kModCtrl);
     c().select({0, 0}, {0, 0});
-    w->type("R");  // at once: the key waits for what is not made yet
-    EXPECT_TRUE(text() == "R" + editor::expandTabs(line) + "\n\tnext\r\n");
-    // A short line is never made ahead; moving to it gives up the form of the long one.
-    press(Down);
-    EXPECT_FALSE(c().document().preparedFor(1));
-    // A new load gives up a form being made for the old text.
-    setText(loaded);
-    setText("short\r\n");
-    EXPECT_FALSE(c().document().preparedFor(0));
+    w->type("R");
+    EXPECT_TRUE(text() == "R" + vantrel::expandTabs(line) + "\n\tnext\r\n");
+    EXPECT_EQ(c().invariantFault(), "");
 }
 
 // Words counted a few bytes at a time, a line in several parts, with a line rewritten between the parts (the
@@ -474,10 +466,10 @@ TEST_F(Editor, LongLineScrolledSidewaysPaintsLikeTheWholeLine) {
     for (int i = 0; i < 3000; ++i) line += (i % 3 ? "word\t" : "Base.rte/x ");
     setText(line);
     editor::Colourer whole(editor::parseRules("Base.rte=Blue=U", {}, false), {}, true, editor::asciiCaseFold(), true);
-    std::string shown = editor::expandTabs(line);
+    std::string shown = vantrel::expandTabs(line);
     std::vector<std::uint32_t> colourOfCell;
     for (const auto& t : whole.tokens(line)) {
-        std::size_t n = editor::cellOfByte(line, t.end) - editor::cellOfByte(line, t.begin);
+        std::size_t n = vantrel::cellOfByte(line, t.end) - vantrel::cellOfByte(line, t.begin);
         colourOfCell.insert(colourOfCell.end(), n, t.attr.color);
     }
     for (int target : {20000, 5, 23900, 12345}) {
@@ -487,6 +479,32 @@ TEST_F(Editor, LongLineScrolledSidewaysPaintsLikeTheWholeLine) {
         EXPECT_EQ(s.rowText(0), shown.substr(static_cast<std::size_t>(target), 67)) << target;
         for (const auto& r : s.runsOn(0))
             EXPECT_EQ(r.fg, colourOfCell[static_cast<std::size_t>(target + r.col)]) << target << " " << r.col;
+    }
+}
+
+// The same after keys typed into the long line, in its middle and at its start (an edited line keeps the colouring
+// checkpoints before each change): a paint far to the right gives what colouring the whole edited line gives.
+TEST_F(Editor, LongLineEditedThenScrolledSidewaysPaintsLikeTheWholeLine) {
+    std::string line;
+    for (int i = 0; i < 3000; ++i) line += (i % 3 ? "word\t" : "Base.rte/x ");
+    setText(line);
+    editor::Colourer whole(editor::parseRules("Base.rte=Blue=U", {}, false), {}, true, editor::asciiCaseFold(), true);
+    w->client.scroll(false, platform::ScrollAction::Track, 23000);
+    for (const Pos at : {Pos{0, 12000}, Pos{0, 16000}, Pos{0, 3}}) {
+        w->client.scroll(false, platform::ScrollAction::Track, 23000);
+        w->paint();  // checkpoints as far as the far right
+        c().select(at, at);
+        w->type(" base.RTE/y");
+        const std::string shown = text().substr(0, text().size() - 2);
+        std::vector<std::uint32_t> colourOfCell;
+        for (const auto& t : whole.tokens(shown)) colourOfCell.insert(colourOfCell.end(), t.end - t.begin, t.attr.color);
+        for (int target : {23000, 11990, 20000, 5}) {
+            w->client.scroll(false, platform::ScrollAction::Track, target);
+            RecordingSurface s = w->paint();
+            EXPECT_EQ(s.rowText(0), shown.substr(static_cast<std::size_t>(target), 67)) << target;
+            for (const auto& r : s.runsOn(0))
+                EXPECT_EQ(r.fg, colourOfCell[static_cast<std::size_t>(target + r.col)]) << target << " " << r.col;
+        }
     }
 }
 
@@ -505,11 +523,18 @@ TEST_F(Editor, RandomEditingUndoesAndRedoesExactly) {
             default: w->type(" x"); break;
         }
         press(Escape);
+        ASSERT_EQ(c().invariantFault(), "") << "step " << step;
     }
     std::string final = text();
-    while (c().canUndo()) press('Z', kModCtrl);
+    while (c().canUndo()) {
+        press('Z', kModCtrl);
+        ASSERT_EQ(c().invariantFault(), "") << "undo";
+    }
     EXPECT_EQ(text(), "one\r\n  two three\r\n\r\nfour\r\n");
-    while (c().canRedo()) press('Y', kModCtrl);
+    while (c().canRedo()) {
+        press('Y', kModCtrl);
+        ASSERT_EQ(c().invariantFault(), "") << "redo";
+    }
     EXPECT_EQ(text(), final);
 }
 

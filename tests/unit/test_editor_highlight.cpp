@@ -3,6 +3,7 @@
 
 #include "editor/highlight.h"
 
+using namespace vantrel;
 using namespace vantrel::editor;
 
 namespace {

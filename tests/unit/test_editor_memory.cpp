@@ -77,7 +77,7 @@ TEST_F(MemoMemory, ALargePasteKeepsItsLinesAndUndoesExactly) {
     std::string expanded;
     for (std::size_t s = 0; s <= pasted.size();) {
         std::size_t e = std::min(pasted.find('\n', s), pasted.size());
-        expanded += editor::expandTabs(pasted.substr(s, e - s)) + (e < pasted.size() ? "\r\n" : "");
+        expanded += vantrel::expandTabs(pasted.substr(s, e - s)) + (e < pasted.size() ? "\r\n" : "");
         s = e + 1;
     }
     const std::string want = "head\r\nta" + expanded + "il\r\n";
@@ -138,13 +138,14 @@ TEST_F(MemoMemory, OutOfMemoryLeavesTheEditorAsItWas) {
     w->press('Z', kModCtrl);  // with memory again, the undo works
     EXPECT_EQ(text(), file);
 
-    // Any other command that finds no memory changes nothing either: here the first edit of a long line.
+    // Any other command that finds no memory changes nothing either: here the first key typed into a long line,
+    // which splits it into pieces but finds no room for the typing buffer its character goes to.
     const std::string longLine(200000, 'a');
     loadBytes(longLine + "\r\nb");
     w->press(vk::Home, kModCtrl);
     p.errorBoxes.clear();
     {
-        BlockLimit limit(100000);
+        BlockLimit limit(4096);
         w->type("x");
     }
     ASSERT_EQ(p.errorBoxes.size(), 1u);

@@ -1,10 +1,12 @@
 // The text store: whole text to lines and back, TAB columns, and edits against a plain model.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 
 #include "editor/text_store.h"
 
+using namespace vantrel;
 using namespace vantrel::editor;
 
 namespace {
@@ -134,9 +136,9 @@ TEST(EditorStore, TabColumnsAgreeWithACellByCellModel) {
     }
 }
 
-// A long text is measured and expanded in parts on several threads: each part starts where the one before it
-// ends, TAB or not, from any starting column.
-TEST(EditorStore, ALongTextExpandedOnThreadsIsTheSameText) {
+// A long text measured and expanded sixteen bytes at a time is the text expanded byte by byte, from any
+// starting column.
+TEST(EditorStore, ALongTextExpandedIsTheSameText) {
     std::mt19937 random(5);
     for (const int tabEvery : {1, 7, 5000000}) {
         std::string line(5u << 20, 'x');
@@ -157,6 +159,32 @@ TEST(EditorStore, ALongTextExpandedOnThreadsIsTheSameText) {
                 EXPECT_EQ(cellWidth(line), expected.size() - 1) << "a TAB every " << tabEvery;
             }
         }
+    }
+}
+
+// The checkpoints of a long line and the pieces cut from it find every cell and byte as a walk from the line's
+// start does, and a piece shows exactly its cells of the line's TAB-expanded form, wherever it is cut (inside a
+// TAB included).
+TEST(EditorStore, PiecesOfALongLineFindCellsThroughItsCheckpoints) {
+    std::mt19937 random(3);
+    std::string line(3 * CellMarks::kStep + 1234, 'x');
+    for (char& c : line) c = random() % 9 == 0 ? '\t' : static_cast<char>('a' + random() % 26);
+    const std::string shown = expandTabs(line);
+    const auto marks = std::make_shared<const CellMarks>(1000, line, 0);
+    ASSERT_EQ(marks->endCell(), shown.size());
+    const Piece whole = makePiece(1000, line, 0, true, marks);
+    ASSERT_EQ(whole.cells, shown.size());
+    for (int k = 0; k < 300; ++k) {
+        const std::size_t b = random() % (line.size() + 1), c = random() % (shown.size() + 1);
+        ASSERT_EQ(marks->cellOf(line, b), cellOfByte(line, b)) << b;
+        ASSERT_EQ(marks->byteAt(line, c), byteOfCell(line, c)) << c;
+        // A piece from byte b on, with its cells counted from its own start.
+        const Piece p = makePiece(1000 + b, std::string_view(line).substr(b), cellOfByte(line, b), true, marks);
+        const PieceView v(p, std::string_view(line).substr(b));
+        const std::size_t c0 = random() % (p.cells + 1), c1 = c0 + random() % (p.cells - c0 + 1);
+        std::string got;
+        v.appendCells(got, c0, c1);
+        ASSERT_EQ(got, shown.substr(cellOfByte(line, b) + c0, c1 - c0)) << b << " " << c0 << " " << c1;
     }
 }
 
@@ -228,6 +256,18 @@ TEST(EditorStore, LoadOfAReadBufferKeepsItsBytesWhereTheyAre) {
         ASSERT_EQ(s.lineCount(), fromString.lineCount()) << t;
         EXPECT_EQ(s.line(0).data(), where) << t << ": the first line is a slice of the read buffer itself";
     }
+}
+
+// Lone LFs inside the text's own lines do not keep it from being its own whole form (which lets an untouched
+// text be handed back as its loaded bytes); a lone CR, a missing last break or a NUL do.
+TEST(EditorStore, LoneLfsInsideLinesKeepATextItsOwnWholeForm) {
+    const std::pair<std::string, bool> cases[] = {
+        {"[Device]\n\tMass = 20\r\n", true}, {"A\xa6\nB(\r\n", true}, {"\n\r\n", true}, {"", true},
+        {"A\rB\r\n", false}, {"A\r\nB", false}, {"A\n", false}, {std::string("A\0\r\n", 4), false},
+    };
+    for (const auto& [text, whole] : cases)
+        EXPECT_EQ(cutIntoLines(text.data(), text.size(), [](std::size_t, std::size_t, bool) {}), whole)
+            << testing::PrintToString(text);
 }
 
 TEST(EditorStore, ChunksConcatenateToTheJoinedText) {

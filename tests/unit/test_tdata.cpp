@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <random>
 
-#include "runtime/byte_search.h"
+#include "text/byte_search.h"
 #include "runtime/link.h"
-#include "runtime/splice_text.h"
+#include "text/splice_text.h"
 #include "runtime/tdata.h"
-#include "runtime/text_source.h"
+#include "text/text_source.h"
 #include "workflow/hub.h"
 
 using namespace vantrel;

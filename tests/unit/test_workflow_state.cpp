@@ -6,7 +6,7 @@
 
 #include "platform/headless/headless_platform.h"
 #include "runtime/link.h"
-#include "runtime/text_source.h"
+#include "text/text_source.h"
 #include "workflow/global_var.h"
 #include "workflow/str_list.h"
 

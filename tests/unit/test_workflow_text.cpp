@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "runtime/link.h"
-#include "runtime/splice_text.h"
-#include "runtime/text_source.h"
+#include "text/splice_text.h"
+#include "text/text_source.h"
 #include "workflow/file_part.h"
 #include "workflow/format_str.h"
 #include "workflow/hub.h"

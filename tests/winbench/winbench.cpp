@@ -536,6 +536,57 @@ void measureKeysAtStart(const Context& c, const std::string& key, const std::str
     removeFile(d.path);
 }
 
+// Keys typed at the start, in the middle and at the end of one long line: the wait for the first key at each place
+// (typed into the loaded line: the keys of the place before are undone first) and the longest wait of the keys
+// after it. The middle is reached by scrolling the view to the line's middle byte and clicking its first column.
+void measureKeysOnLongLine(const Context& c, const std::string& tag, std::size_t size) {
+    const Definition d = writeDefinition(c.items, "Places" + tag, size, vb::LineEnds::oneLine);
+    Session s(c.work);
+    std::printf("keys on the %s line:\n", tag.c_str());
+    const bool opened = s.open(d, c.opt.opBound).has_value();
+    auto settle = [&](const std::vector<INPUT>& keys) {
+        e2e::sendKeys(keys);
+        return pollUntil([&] { return settled(s.editor); }, c.opt.opBound);
+    };
+    for (const char* place : {"start", "middle", "end"}) {
+        std::optional<double> first, later;
+        if (opened && e2e::setFocus(s.editor)) {
+            const std::string at = place;
+            bool placed = true;
+            if (at == "start") {
+                placed = settle(ctrlKey(VK_HOME));
+            } else if (at == "end") {
+                // End scrolls the view to the line's end: it is done once the caret has moved and all is painted.
+                const std::optional<RECT> before = caretRect(s.editor);
+                e2e::sendKeys(e2e::keyStroke(VK_END));
+                placed = pollUntil(
+                    [&] {
+                        const std::optional<RECT> now = caretRect(s.editor);
+                        return now && before && now->left != before->left && settled(s.editor);
+                    },
+                    c.opt.opBound);
+            } else {
+                SCROLLINFO si{};
+                si.cbSize = sizeof si;
+                si.fMask = SIF_POS;
+                si.nPos = static_cast<int>(std::min<std::size_t>(size / 2, 0x7fffffff));
+                SetScrollInfo(s.editor, SB_HORZ, &si, TRUE);
+                DWORD_PTR ignored = 0;
+                SendMessageTimeoutA(s.editor, WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0), 0, SMTO_NORMAL, 60000, &ignored);
+                SendMessageTimeoutA(s.editor, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3), SMTO_NORMAL, 60000, &ignored);
+                SendMessageTimeoutA(s.editor, WM_LBUTTONUP, 0, MAKELPARAM(3, 3), SMTO_NORMAL, 60000, &ignored);
+                placed = pollUntil([&] { return settled(s.editor); }, c.opt.opBound);
+            }
+            if (placed) first = s.longestKeyWait("M", c.opt.opBound);
+            if (first) later = s.longestKeyWait("ass2 = 20", c.opt.opBound);
+            if (later) settle(ctrlKey('Z'));  // the keys typed at this place undo together: the loaded line again
+        }
+        resultMs("keys_place_first_ms." + tag + "." + place, first, s.why());
+        resultMs("keys_place_later_ms." + tag + "." + place, later, s.why());
+    }
+    removeFile(d.path);
+}
+
 // The same keys into the lower box, Wine's own EDIT control: what typing from outside costs with this harness.
 void measureKeysIntoEditBox(const Context& c) {
     Session s(c.work);
@@ -645,6 +696,8 @@ int run(const Options& opt) {
     measureKeysAtStart(c, "keys_long_line_ms", opt.smoke ? "1MB" : "20MB", opt.smoke ? (1u << 20) : (20u << 20),
                        vb::LineEnds::oneLine);
     if (opt.large) measureKeysAtStart(c, "keys_long_line_ms", "1GiB", std::size_t{1} << 30, vb::LineEnds::oneLine);
+    measureKeysOnLongLine(c, opt.smoke ? "1MB" : "20MB", opt.smoke ? (1u << 20) : (20u << 20));
+    if (opt.large) measureKeysOnLongLine(c, "1GiB", std::size_t{1} << 30);
     measureEditing(c, largeFile ? *largeFile : bigFile, big);
     return 0;
 }

@@ -1,5 +1,5 @@
 // Texts in pieces: joining, block texts and the block writer's growth.
-#include "runtime/text_source.h"
+#include "text/text_source.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // Spliced texts: their pieces, and building them in one pass.
-#include "runtime/splice_text.h"
+#include "text/splice_text.h"
 
 #include <algorithm>
 #include <limits>

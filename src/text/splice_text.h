@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/text_source.h"
+#include "text/text_source.h"
 
 namespace vantrel {
 

@@ -1,5 +1,5 @@
 // Sixteen bytes at a time where SSE2 is there (every x86-64), a plain loop elsewhere.
-#include "runtime/byte_search.h"
+#include "text/byte_search.h"
 
 #include <cstring>
 
