@@ -2,11 +2,14 @@
 #include "cli/move.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "cli/file_checks.h"
@@ -42,6 +45,7 @@ bool rewritten(const fs::path& p) {
 
 class Move {
     static constexpr std::size_t kPart = std::size_t{1} << 20;
+    static constexpr std::size_t kCopyHelpers = 3;  // threads copying files beside the one that rewrites
 
 public:
     Move(const std::string& program, const MoveOptions& o, MoveHost& h)
@@ -143,29 +147,41 @@ private:
         return true;
     }
 
-    // The copy of the module beside its target, every definition and script rewritten.
+    // The copy of the module beside its target, every definition and script rewritten: its folders
+    // first, then its files, the other files copied by a few helpers while this thread rewrites (as
+    // cp does, the kernel copies them: no bytes pass through the program).
     bool build() {
         std::error_code ec;
         fs::create_directories(categoryFolder_, ec);
         if (ec || !fs::create_directory(temp_, ec)) return fail(temp_.string(), "cannot make it: " + ec.message()) == 0;
-        std::size_t k = 0;
+        std::vector<const Entry*> rewrites;
+        copies_.clear();
         for (const Entry& e : entries_) {
-            progress_.show(++k, entries_.size(), escaped((fs::path(o_.module) / e.rel).string()));
-            const fs::path from = module_ / e.rel, to = temp_ / e.rel;
-            bool ok = true;
-            if (e.folder)
-                ok = fs::create_directory(to, ec) && !ec;
-            else if (e.rewrite)
-                ok = rewriteFile(from, to);
-            else
-                ok = fs::copy_file(from, to, ec) && !ec;
-            if (ok && !e.folder && !e.rewrite) fs::last_write_time(to, fs::last_write_time(from, ec), ec);
-            if (!ok || ec) {
-                if (ec) fail(from.string(), "cannot copy it: " + ec.message());
-                fs::remove_all(temp_, ec);
-                return false;
+            if (e.folder && !(fs::create_directory(temp_ / e.rel, ec) && !ec)) {
+                fail((module_ / e.rel).string(), "cannot copy it: " + ec.message());
+                return discard();
             }
-            if (k == 1) step("copying");
+            if (!e.folder) (e.rewrite ? rewrites : copies_).push_back(&e);
+        }
+        nextCopy_ = 0, done_ = 0, copyFailed_ = false, saidCopying_ = false;
+        std::vector<std::thread> helpers;
+        try {
+            for (std::size_t t = 0; t < std::min<std::size_t>(kCopyHelpers, copies_.size() / 8); ++t)
+                helpers.emplace_back([this] { copyFiles(); });
+        } catch (const std::system_error&) {  // no more threads: this one copies what is left
+        }
+        bool ok = true;
+        for (const Entry* e : rewrites) {
+            showProgress(*e);
+            if (!(ok = rewriteFile(module_ / e->rel, temp_ / e->rel) && !copyFailed_)) break;
+            ++done_;
+            copying();
+        }
+        if (ok) ok = copyFiles();
+        for (std::thread& t : helpers) t.join();
+        if (!ok || copyFailed_) {
+            if (!copyError_.empty()) fail(copyError_, copyReason_);
+            return discard();
         }
         // Folders last: writing into a folder changes its time. Where a folder's time cannot be set (the
         // Windows runtime sets only files'), the folder keeps the time of its copy.
@@ -175,6 +191,42 @@ private:
         progress_.clear();
         step("built");
         return true;
+    }
+
+    // Once, on this thread, after its first file of the build.
+    void copying() {
+        if (!saidCopying_) saidCopying_ = true, step("copying");
+    }
+
+    bool discard() {
+        std::error_code ec;
+        fs::remove_all(temp_, ec);
+        return false;
+    }
+
+    void showProgress(const Entry& e) {
+        progress_.show(done_ + 1, files(), escaped((fs::path(o_.module) / e.rel).string()));
+    }
+
+    // Takes the files to copy as they come, file bytes and times kept, until all are taken or one
+    // fails (the first failure is kept for its message); false when one has failed.
+    bool copyFiles() {
+        const bool main = std::this_thread::get_id() == mainThread_;
+        for (std::size_t k = nextCopy_++; k < copies_.size() && !copyFailed_; k = nextCopy_++) {
+            const Entry& e = *copies_[k];
+            if (main) showProgress(e);
+            const fs::path from = module_ / e.rel, to = temp_ / e.rel;
+            std::error_code ec;
+            if (fs::copy_file(from, to, ec) && !ec) fs::last_write_time(to, fs::last_write_time(from, ec), ec);
+            if (ec) {
+                const std::lock_guard<std::mutex> hold(copyLock_);
+                if (!copyFailed_.exchange(true)) copyError_ = from.string(), copyReason_ = "cannot copy it: " + ec.message();
+                return false;
+            }
+            ++done_;
+            if (main) copying();
+        }
+        return !copyFailed_;
     }
 
     // One definition or script: the occurrences of the module's folder rewritten, streamed into its copy.
@@ -363,6 +415,14 @@ private:
     std::vector<std::string> lines_;
     std::uintmax_t bytes_ = 0;
     std::size_t rewrittenFiles_ = 0;
+    // The build's files to copy, shared with its helpers.
+    std::vector<const Entry*> copies_;
+    std::atomic<std::size_t> nextCopy_{0}, done_{0};
+    std::atomic<bool> copyFailed_{false};
+    std::mutex copyLock_;
+    std::string copyError_, copyReason_;
+    bool saidCopying_ = false;
+    const std::thread::id mainThread_ = std::this_thread::get_id();
 };
 
 // The plan: what would be copied, then diffs that `patch` applies to the copy and to the index.
