@@ -15,6 +15,7 @@
 #include "cli/file_checks.h"
 #include "cli/index_rule.h"
 #include "cli/module_index.h"
+#include "cli/move_copy.h"
 #include "cli/progress.h"
 #include "cli/rewrite.h"
 #include "cli/unified_diff.h"
@@ -152,8 +153,11 @@ private:
     // cp does, the kernel copies them: no bytes pass through the program).
     bool build() {
         std::error_code ec;
-        fs::create_directories(categoryFolder_, ec);
-        if (ec || !fs::create_directory(temp_, ec)) return fail(temp_.string(), "cannot make it: " + ec.message()) == 0;
+        madeCategory_ = !fs::exists(categoryFolder_, ec) && fs::create_directories(categoryFolder_, ec);
+        if (ec || !fs::create_directory(temp_, ec)) {
+            fail(temp_.string(), "cannot make it: " + ec.message());
+            return discard();
+        }
         std::vector<const Entry*> rewrites;
         copies_.clear();
         for (const Entry& e : entries_) {
@@ -198,9 +202,11 @@ private:
         if (!saidCopying_) saidCopying_ = true, step("copying");
     }
 
+    // The copy removed, and the category folder when the move made it: a move that fails leaves nothing.
     bool discard() {
         std::error_code ec;
         fs::remove_all(temp_, ec);
+        if (madeCategory_) fs::remove(categoryFolder_, ec);  // only when it is empty
         return false;
     }
 
@@ -217,7 +223,7 @@ private:
             if (main) showProgress(e);
             const fs::path from = module_ / e.rel, to = temp_ / e.rel;
             std::error_code ec;
-            if (fs::copy_file(from, to, ec) && !ec) fs::last_write_time(to, fs::last_write_time(from, ec), ec);
+            copyFileKeepingTime(from, to, ec);
             if (ec) {
                 const std::lock_guard<std::mutex> hold(copyLock_);
                 if (!copyFailed_.exchange(true)) copyError_ = from.string(), copyReason_ = "cannot copy it: " + ec.message();
@@ -307,13 +313,14 @@ private:
         std::error_code ec;
         fs::rename(temp_, target_, ec);
         if (ec) {
-            fs::remove_all(temp_);
-            return fail(target_.string(), "cannot put the copy in place: " + ec.message());
+            fail(target_.string(), "cannot put the copy in place: " + ec.message());
+            discard();
+            return 1;
         }
         step("renamed");
         if (!saveIndex()) {
             fs::rename(target_, temp_, ec);
-            fs::remove_all(temp_, ec);
+            discard();
             return 1;
         }
         say("moved " + o_.module + " to " + target_.generic_string() + ": " + std::to_string(files()) + " files, " +
@@ -422,6 +429,7 @@ private:
     std::mutex copyLock_;
     std::string copyError_, copyReason_;
     bool saidCopying_ = false;
+    bool madeCategory_ = false;  // the category folder was not there before the build
     const std::thread::id mainThread_ = std::this_thread::get_id();
 };
 

@@ -1,8 +1,10 @@
 // The move's parts on their own: which include lines a module's index gives, and the move where the
-// file system ignores letter case (as on Windows), run on a scratch game folder through the library.
+// file system ignores letter case (as on Windows), and a move whose index cannot be saved, run on a
+// scratch game folder through the library.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -79,6 +81,60 @@ TEST(MoveIgnoringCase, ReferencesInOtherLetterCaseAreRewrittenAndReported) {
                        "rewritten, as the file system ignores letter case"),
               std::string::npos)
         << out;
+    std::fclose(host.out);
+    std::fclose(host.err);
+    fs::remove_all(game);
+}
+
+// The POSIX file system whose saves fail at their last step, as a full disk or a lost drive would
+// make them: the file that was to replace the index never takes its place.
+class SavesFail : public platform::posix::PosixFileSystem {
+public:
+    platform::FileError moveReplacing(const std::string&, const std::string&) override { return full(); }
+    platform::FileError replaceKeeping(const std::string&, const std::string&) override { return full(); }
+
+private:
+    static platform::FileError full() { return {platform::FileErrorKind::DiskFull, "No space left on device"}; }
+};
+
+TEST(MoveFailing, AnIndexThatCannotBeSavedAfterTheRenameUndoesTheMove) {
+    const fs::path game = fs::temp_directory_path() / ("vantrel-move-save-" + std::to_string(::getpid()));
+    fs::remove_all(game);
+    const std::string index = "// Devices\nIncludeFile = Base.rte/Devices/Shells.ini\n";
+    writeAll(game / "Base.rte/Devices.ini", index);
+    writeAll(game / "Arms.rte/Index.ini", "DataModule\n\tModuleName = Arms\nIncludeFile = Arms.rte/Gun/Gun.ini\n");
+    writeAll(game / "Arms.rte/Gun/Gun.ini", "AddDevice = HDFirearm\n\tScriptPath = Arms.rte/Gun/Gun.lua\n");
+    writeAll(game / "Arms.rte/Gun/Gun.lua", "dofile(\"Arms.rte/Gun/Lib.lua\")\n");
+    writeAll(game / "Arms.rte/Gun/Gun.png", std::string("\x89PNG\r\n\x1a\n\0\0", 10));
+    auto tree = [&] {
+        std::vector<std::pair<std::string, std::string>> t;
+        for (const auto& e : fs::recursive_directory_iterator(game))
+            t.emplace_back(fs::relative(e.path(), game).string(), e.is_regular_file() ? readAll(e.path()) : "");
+        std::sort(t.begin(), t.end());
+        return t;
+    };
+    const auto before = tree();
+    SavesFail files;
+    cli::MoveHost host;
+    host.fs = &files;
+    host.out = std::tmpfile();
+    host.err = std::tmpfile();
+    std::vector<std::string> steps;
+    host.atStep = [&](const std::string& s) { steps.push_back(s); };
+    for (const bool removeSource : {false, true}) {
+        cli::MoveOptions o;
+        o.module = "Arms.rte";
+        o.game = game.string();
+        o.removeSource = removeSource;
+        steps.clear();
+        EXPECT_EQ(cli::runMove("vantrel-cli", o, host), 1);
+        EXPECT_NE(std::find(steps.begin(), steps.end(), "renamed"), steps.end()) << "it failed before the rename";
+        EXPECT_EQ(tree(), before) << "the move is not undone (or left something behind)";
+    }
+    std::rewind(host.err);
+    std::string err(4096, '\0');
+    err.resize(std::fread(err.data(), 1, err.size(), host.err));
+    EXPECT_NE(err.find("Devices.ini: cannot save the index: No space left on device"), std::string::npos) << err;
     std::fclose(host.out);
     std::fclose(host.err);
     fs::remove_all(game);
