@@ -4,15 +4,15 @@
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <new>
 #include <set>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -23,9 +23,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kLargestFile = 64u << 20;  // no definition or script comes near it
-constexpr std::size_t kMostControlBytes = 8;        // beyond TAB, CR and LF: more is no text
-constexpr std::size_t kFramesListed = 3;            // missing frames listed one by one up to this
-constexpr std::size_t kHelpers = 3;                 // threads reading files beside the caller's
+constexpr std::size_t kMostControlBytes = 8;     // beyond TAB, CR and LF: more is no text
+constexpr std::size_t kFramesListed = 3;         // missing frames listed one by one up to this
+constexpr std::size_t kHelpers = 3;              // threads reading files beside the caller's
 
 char folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -175,7 +175,8 @@ void countControlBytes(std::string_view text, std::size_t& nuls, std::size_t& co
     for (; i + 8 <= text.size(); i += 8) {
         std::uint64_t w;
         std::memcpy(&w, text.data() + i, 8);
-        const std::uint64_t below = (w - ones * 0x20) & ~w & highs, del = ((w ^ (ones * 0x7F)) - ones) & ~(w ^ (ones * 0x7F)) & highs;
+        const std::uint64_t below = (w - ones * 0x20) & ~w & highs,
+                            del = ((w ^ (ones * 0x7F)) - ones) & ~(w ^ (ones * 0x7F)) & highs;
         if ((below | del) == 0) continue;
         for (std::size_t k = 0; k < 8; ++k) one(static_cast<unsigned char>(text[i + k]));
     }
@@ -291,7 +292,8 @@ private:
         if (!fs::is_regular_file(st)) return why = "not a regular file (a device, a pipe or a socket)", false;
         errno = 0;
         std::ifstream in(p, std::ios::binary);
-        if (!in) return why = std::string("cannot open it") + (errno ? ": " + std::string(std::strerror(errno)) : ""), false;
+        if (!in)
+            return why = std::string("cannot open it") + (errno ? ": " + std::string(std::strerror(errno)) : ""), false;
         // Read to its end, not to the size it had: a file may grow while it is read (or tell 0, as in /proc).
         try {
             const std::uintmax_t size = fs::file_size(p, ec);
@@ -329,7 +331,8 @@ private:
     }
 
     static std::string caseHint(const std::string& exact) {
-        return "on disk it is " + shown(exact) + " (letter case differs: a case-sensitive file system will not find it)";
+        return "on disk it is " + shown(exact) +
+               " (letter case differs: a case-sensitive file system will not find it)";
     }
 
     void check(Job& j, const Reference& r) {
@@ -340,7 +343,8 @@ private:
         if (r.frames == 1 && f == Disk::Found::None) {
             // A sprite of one frame may be its first frame's file.
             const std::string* first = nullptr;
-            if (Disk::Found ff = disk_.find(frameName(j, r.value, 0), first); ff != Disk::Found::None) f = ff, exact = first;
+            if (Disk::Found ff = disk_.find(frameName(j, r.value, 0), first); ff != Disk::Found::None)
+                f = ff, exact = first;
         }
         if (f == Disk::Found::Exact) return;
         ++j.s.unresolved;
@@ -366,9 +370,11 @@ private:
                      shown(frameName(j, r.value, missing.front())) + " ... " +
                      shown(frameName(j, r.value, missing.back())) + "): no such file\n";
         } else {
-            for (std::size_t k : missing) j.out += w + ": frame " + shown(frameName(j, r.value, k)) + ": no such file\n";
+            for (std::size_t k : missing)
+                j.out += w + ": frame " + shown(frameName(j, r.value, k)) + ": no such file\n";
         }
-        for (const auto& [name, exact] : otherCase) j.out += w + ": frame " + shown(name) + ": " + caseHint(exact) + "\n";
+        for (const auto& [name, exact] : otherCase)
+            j.out += w + ": frame " + shown(name) + ": " + caseHint(exact) + "\n";
     }
 
     // The file of frame k: its three-digit number before the extension (in one buffer, reused).
@@ -478,7 +484,8 @@ int runCheck(const std::string& program, const std::vector<std::string>& args, s
                 return 2;
             }
         } else {
-            std::fprintf(err, "%s: unknown option \"%s\"\n%s", program.c_str(), shown(a).c_str(), usage(program).c_str());
+            std::fprintf(err, "%s: unknown option \"%s\"\n%s", program.c_str(), shown(a).c_str(),
+                         usage(program).c_str());
             return 2;
         }
     }

@@ -89,7 +89,8 @@ public:
 
     void line(std::size_t number, std::string_view content) {
         std::size_t tabs = 0, spaces = 0, k = 0;
-        for (; k < content.size() && (content[k] == '\t' || content[k] == ' '); ++k) (content[k] == '\t' ? tabs : spaces)++;
+        for (; k < content.size() && (content[k] == '\t' || content[k] == ' '); ++k)
+            (content[k] == '\t' ? tabs : spaces)++;
         const std::string_view rest = trim(content.substr(k));
         if (rest.empty()) return;
         const std::size_t depth = tabs + spaces / 4;
@@ -141,8 +142,8 @@ private:
     }
 
     const ReferenceSink& sink_;
-    Sprites sprites_;  // by the depth of their SpriteFile and FrameCount lines
-    std::vector<std::string> keys_;  // the last key at each depth
+    Sprites sprites_;                 // by the depth of their SpriteFile and FrameCount lines
+    std::vector<std::string> keys_;   // the last key at each depth
     std::vector<Reference> waiting_;  // behind a sprite whose frames are not known yet
     Reference one_;
 };

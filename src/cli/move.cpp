@@ -54,17 +54,44 @@ public:
         // Normal forms, so that messages and diffs name "Base.rte/..." rather than "./Base.rte/...".
         const fs::path game = o.game.empty() ? fs::path(".") : fs::path(o.game).lexically_normal();
         game_ = game;
-        module_ = game / o.module;
         const std::string category = o.category == Category::Devices ? "Devices" : "Actors";
         categoryFolder_ = game / "Base.rte" / category;
-        target_ = categoryFolder_ / o.module;
-        temp_ = categoryFolder_ / moveTemporaryName(o.module);
-        removal_ = game / removalName(o.module);
+        // Where names ignore letter case, the module typed in other letters is the folder on disk,
+        // and its copy takes the folder's spelling.
+        name_ = h.namesIgnoreCase ? spellingOnDisk(o.module, {game, categoryFolder_}) : o.module;
+        module_ = game / name_;
+        target_ = categoryFolder_ / name_;
+        temp_ = categoryFolder_ / moveTemporaryName(name_);
+        removal_ = game / removalName(name_);
         index_ = (o.index ? fs::path(*o.index) : game / "Base.rte" / (category + ".ini")).lexically_normal();
         for (fs::path* p : {&module_, &categoryFolder_, &target_, &temp_, &removal_}) *p = p->lexically_normal();
-        search_ = o.module + "/";
+        search_ = name_ + "/";
         keep_ = "Base.rte/" + category + "/";
         replacement_ = keep_ + search_;
+    }
+
+    // The name of the first folder of `in` that holds one equal to `name` but for letter case (the
+    // game folder first, then the category folder, where a removed module's copy is); name itself
+    // when none does or one is spelt exactly so.
+    static std::string spellingOnDisk(const std::string& name, std::initializer_list<fs::path> in) try {
+        for (const fs::path& folder : in) {
+            std::error_code ec;
+            std::string other;
+            for (fs::directory_iterator d(folder, ec), end; !ec && d != end; d.increment(ec)) {
+                const std::string n = d->path().filename().string();
+                if (n == name) return name;
+                if (other.empty() && sameIgnoringCase(n, name)) other = n;
+            }
+            if (!other.empty()) return other;
+        }
+        return name;
+    } catch (const std::exception&) {  // a name this system cannot spell in 8-bit text: as typed
+        return name;
+    }
+    static bool sameIgnoringCase(const std::string& a, const std::string& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               });
     }
 
     int run() {
@@ -118,7 +145,7 @@ private:
         }
         if (ec) return fail(from.string(), "cannot list it: " + ec.message()) == 0;
         std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.rel < b.rel; });
-        ModuleIndex mi = moduleIncludeLines(from, o_.module, search_, replacement_, keep_, h_.namesIgnoreCase);
+        ModuleIndex mi = moduleIncludeLines(from, name_, search_, replacement_, keep_, h_.namesIgnoreCase);
         if (!mi.error.empty()) return fail(mi.errorPath, mi.error) == 0;
         lines_ = std::move(mi.lines);
         step("listed");
@@ -211,7 +238,7 @@ private:
     }
 
     void showProgress(const Entry& e) {
-        progress_.show(done_ + 1, files(), escaped((fs::path(o_.module) / e.rel).string()));
+        progress_.show(done_ + 1, files(), escaped((fs::path(name_) / e.rel).string()));
     }
 
     // Takes the files to copy as they come, file bytes and times kept, until all are taken or one
@@ -226,7 +253,8 @@ private:
             copyFileKeepingTime(from, to, ec);
             if (ec) {
                 const std::lock_guard<std::mutex> hold(copyLock_);
-                if (!copyFailed_.exchange(true)) copyError_ = from.string(), copyReason_ = "cannot copy it: " + ec.message();
+                if (!copyFailed_.exchange(true))
+                    copyError_ = from.string(), copyReason_ = "cannot copy it: " + ec.message();
                 return false;
             }
             ++done_;
@@ -323,7 +351,7 @@ private:
             discard();
             return 1;
         }
-        say("moved " + o_.module + " to " + target_.generic_string() + ": " + std::to_string(files()) + " files, " +
+        say("moved " + name_ + " to " + target_.generic_string() + ": " + std::to_string(files()) + " files, " +
             std::to_string(bytes_) + " bytes, " + std::to_string(rewrittenFiles_) + " rewritten");
         return finish();
     }
@@ -353,7 +381,7 @@ private:
             if (ec) return fail(module_.string(), "moved, but the original cannot be removed: " + ec.message());
             step("source-renamed");
             fs::remove_all(removal_, ec);
-            say("removed " + o_.module);
+            say("removed " + name_);
         }
         check();
         return 0;
@@ -368,7 +396,7 @@ private:
         bool missing = false;
         for (const std::string& l : lines_) missing = missing || !hasLine(index, l);
         if (!missing) {
-            say(o_.module + ": already moved");
+            say(name_ + ": already moved");
             if (o_.removeSource && haveModule && !o_.dryRun) return finish();
             check();
             return 0;
@@ -382,7 +410,7 @@ private:
                        h_.out);
             return 0;
         }
-        say(o_.module + ": finishing the move that was cut short");
+        say(name_ + ": finishing the move that was cut short");
         if (!saveIndex()) return 1;
         return finish();
     }
@@ -417,6 +445,7 @@ private:
     MoveHost& h_;
     Progress progress_;
     fs::path game_, module_, categoryFolder_, target_, temp_, removal_, index_;
+    std::string name_;  // the module's folder name
     std::string search_, keep_, replacement_, index_bytes_;
     std::vector<Entry> entries_;
     std::vector<std::string> lines_;
@@ -436,7 +465,7 @@ private:
 // The plan: what would be copied, then diffs that `patch` applies to the copy and to the index.
 int Move::dryRun() {
     std::fprintf(h_.out, "# copy %s to %s (%zu files, %ju bytes), then apply these diffs there with patch -p0\n",
-                 o_.module.c_str(), target_.generic_string().c_str(), files(), static_cast<std::uintmax_t>(bytes_));
+                 name_.c_str(), target_.generic_string().c_str(), files(), static_cast<std::uintmax_t>(bytes_));
     for (const Entry& e : entries_) {
         if (!e.rewrite) continue;
         const platform::FileReadResult r =

@@ -198,7 +198,8 @@ TEST_F(Game, AnIndexTooLargeForMemoryIsNamedAndNothingIsWritten) {
     EXPECT_NE(err.find("memory"), std::string::npos) << err;
     EXPECT_EQ(fs::file_size(at("Base.rte/Devices.ini")), size);
     std::size_t inBase = 0;
-    for (const auto& e : fs::recursive_directory_iterator(at("Base.rte"))) inBase += e.path().filename() != "Devices.ini";
+    for (const auto& e : fs::recursive_directory_iterator(at("Base.rte")))
+        inBase += e.path().filename() != "Devices.ini";
     EXPECT_EQ(inBase, 0u) << "something was written beside the index";
     for (const auto& [f, bytes] : module) EXPECT_EQ(get(f), bytes) << f;
 }

@@ -54,36 +54,43 @@ void writeAll(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
+// The module named as it is spelt on disk or in other letters: the copy takes the disk's spelling.
 TEST(MoveIgnoringCase, ReferencesInOtherLetterCaseAreRewrittenAndReported) {
-    const fs::path game = fs::temp_directory_path() / ("vantrel-move-case-" + std::to_string(::getpid()));
-    fs::remove_all(game);
-    writeAll(game / "Base.rte/Devices.ini", "IncludeFile = Base.rte/Devices/Shells.ini\n");
-    writeAll(game / "Arms.rte/Index.ini", "DataModule\nIncludeFile = arms.rte/Gun.ini\n");
-    writeAll(game / "Arms.rte/Gun.ini", "A = Arms.rte/a.png\n\tB = ARMS.rte/b.png\n");
-    platform::posix::PosixFileSystem files;
-    cli::MoveHost host;
-    host.fs = &files;
-    host.namesIgnoreCase = true;
-    host.out = std::tmpfile();
-    host.err = std::tmpfile();
-    cli::MoveOptions o;
-    o.module = "Arms.rte";
-    o.game = game.string();
-    EXPECT_EQ(cli::runMove("vantrel-cli", o, host), 0);
-    EXPECT_EQ(readAll(game / "Base.rte/Devices/Arms.rte/Gun.ini"),
-              "A = Base.rte/Devices/Arms.rte/a.png\n\tB = Base.rte/Devices/Arms.rte/b.png\n");
-    EXPECT_EQ(readAll(game / "Base.rte/Devices.ini"),
-              "IncludeFile = Base.rte/Devices/Shells.ini\nIncludeFile = Base.rte/Devices/Arms.rte/Gun.ini\n");
-    std::rewind(host.out);
-    std::string out(4096, '\0');
-    out.resize(std::fread(out.data(), 1, out.size(), host.out));
-    EXPECT_NE(out.find("Gun.ini:2: \"ARMS.rte/\" differs from the module's folder \"Arms.rte/\" only in letter case; "
-                       "rewritten, as the file system ignores letter case"),
-              std::string::npos)
-        << out;
-    std::fclose(host.out);
-    std::fclose(host.err);
-    fs::remove_all(game);
+    for (const char* typed : {"Arms.rte", "aRMS.RTE"}) {
+        SCOPED_TRACE(typed);
+        const fs::path game = fs::temp_directory_path() / ("vantrel-move-case-" + std::to_string(::getpid()));
+        fs::remove_all(game);
+        writeAll(game / "Base.rte/Devices.ini", "IncludeFile = Base.rte/Devices/Shells.ini\n");
+        writeAll(game / "Arms.rte/Index.ini", "DataModule\nIncludeFile = arms.rte/Gun.ini\n");
+        writeAll(game / "Arms.rte/Gun.ini", "A = Arms.rte/a.png\n\tB = ARMS.rte/b.png\n");
+        platform::posix::PosixFileSystem files;
+        cli::MoveHost host;
+        host.fs = &files;
+        host.namesIgnoreCase = true;
+        host.out = std::tmpfile();
+        host.err = std::tmpfile();
+        cli::MoveOptions o;
+        o.module = typed;
+        o.game = game.string();
+        EXPECT_EQ(cli::runMove("vantrel-cli", o, host), 0);
+        EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(game / "Base.rte/Devices"), fs::directory_iterator()),
+                  std::vector<fs::path>{game / "Base.rte/Devices/Arms.rte"});
+        EXPECT_EQ(readAll(game / "Base.rte/Devices/Arms.rte/Gun.ini"),
+                  "A = Base.rte/Devices/Arms.rte/a.png\n\tB = Base.rte/Devices/Arms.rte/b.png\n");
+        EXPECT_EQ(readAll(game / "Base.rte/Devices.ini"),
+                  "IncludeFile = Base.rte/Devices/Shells.ini\nIncludeFile = Base.rte/Devices/Arms.rte/Gun.ini\n");
+        std::rewind(host.out);
+        std::string out(4096, '\0');
+        out.resize(std::fread(out.data(), 1, out.size(), host.out));
+        EXPECT_NE(
+            out.find("Gun.ini:2: \"ARMS.rte/\" differs from the module's folder \"Arms.rte/\" only in letter case; "
+                     "rewritten, as the file system ignores letter case"),
+            std::string::npos)
+            << out;
+        std::fclose(host.out);
+        std::fclose(host.err);
+        fs::remove_all(game);
+    }
 }
 
 // The POSIX file system whose saves fail at their last step, as a full disk or a lost drive would
