@@ -204,7 +204,10 @@ private:
         bool ok = true;
         for (const Entry* e : rewrites) {
             showProgress(*e);
-            if (!(ok = rewriteFile(module_ / e->rel, temp_ / e->rel) && !copyFailed_)) break;
+            if (!(ok = rewriteFile(module_ / e->rel, temp_ / e->rel) && !copyFailed_)) {
+                copyFailed_ = true;  // the helpers stop too
+                break;
+            }
             ++done_;
             copying();
         }
