@@ -3,11 +3,16 @@
 #include "cli/check.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <new>
 #include <set>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -18,8 +23,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kLargestFile = 64u << 20;  // no definition or script comes near it
-constexpr std::size_t kMostControlBytes = 8;        // beyond TAB, CR and LF: more is no text
-constexpr std::size_t kFramesListed = 3;            // missing frames listed one by one up to this
+constexpr std::size_t kMostControlBytes = 8;     // beyond TAB, CR and LF: more is no text
+constexpr std::size_t kFramesListed = 3;         // missing frames listed one by one up to this
+constexpr std::size_t kHelpers = 3;              // threads reading files beside the caller's
 
 char folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -59,9 +65,26 @@ public:
 
     enum class Found { Exact, OtherCase, None };
 
-    // Looks the game-relative path up name by name; exact receives its spelling on disk.
-    Found find(std::string_view path, std::string& exact) {
-        std::vector<std::string> names;
+    // Looks the game-relative path up name by name; exact receives its spelling on disk. A value
+    // asked for again (a big definition names the same few files over and over) is answered from
+    // what was found the first time.
+    // Safe to call from several threads at once: what it found stays where it is (the answer's text too).
+    Found find(std::string_view path, const std::string*& exact) {
+        const std::lock_guard<std::mutex> hold(lock_);
+        key_.assign(path);
+        auto it = found_.find(key_);
+        if (it == found_.end()) {
+            Lookup l;
+            l.found = lookUp(path, l.exact);
+            it = found_.emplace(key_, std::move(l)).first;
+        }
+        exact = &it->second.exact;
+        return it->second.found;
+    }
+
+private:
+    Found lookUp(std::string_view path, std::string& exact) {
+        std::vector<std::string_view> names;
         for (std::size_t start = 0; start <= path.size();) {
             std::size_t end = path.find_first_of("/\\", start);
             if (end == std::string_view::npos) end = path.size();
@@ -70,37 +93,53 @@ public:
                 if (names.empty()) return Found::None;  // outside the game folder
                 names.pop_back();
             } else if (!name.empty() && name != ".") {
-                names.emplace_back(name);
+                names.push_back(name);
             }
             start = end + 1;
         }
         if (names.empty()) return Found::None;
         bool otherCase = false;
+        Entry last = Entry::Other;
         exact.clear();
-        for (const std::string& name : names) {
+        std::string key;
+        for (const std::string_view name : names) {
             const Folder& f = folder(exact);
-            std::string next;
-            if (f.names.count(name)) {
-                next = name;
-            } else if (auto it = f.folded.find(foldedName(name)); it != f.folded.end()) {
-                next = it->second;
-                otherCase = true;
+            key.assign(name);
+            const std::string* next = nullptr;
+            if (auto e = f.names.find(key); e != f.names.end()) {
+                next = &e->first, last = e->second;
+            } else if (auto o = f.folded.find(foldedName(name)); o != f.folded.end()) {
+                next = &o->second, last = f.names.at(o->second), otherCase = true;
             } else {
                 return Found::None;
             }
-            exact += exact.empty() ? next : "/" + next;
+            if (!exact.empty()) exact += '/';
+            exact += *next;
         }
-        std::error_code ec;
-        const fs::file_status st = fs::status(game_ / exact, ec);  // a link is followed; a loop is an error
-        if (ec || !fs::exists(st) || fs::is_directory(st)) return Found::None;
+        if (last != Entry::File) return Found::None;
         return otherCase ? Found::OtherCase : Found::Exact;
     }
 
-private:
+    // What a name in a listing is, a link followed: only a file is something a reference can name.
+    enum class Entry { File, Folder, Other };
     struct Folder {
-        std::unordered_set<std::string> names;
+        std::unordered_map<std::string, Entry> names;
         std::unordered_map<std::string, std::string> folded;  // folded name -> a name on disk
     };
+    struct Lookup {
+        Found found = Found::None;
+        std::string exact;
+    };
+
+    // The listing tells each name's type without a look at the name itself; only links are looked
+    // through (a link to nothing, or into a loop, names no file).
+    static Entry entryOf(const fs::directory_entry& d) {
+        std::error_code ec;
+        fs::file_status st = d.symlink_status(ec);
+        if (!ec && fs::is_symlink(st)) st = fs::status(d.path(), ec);
+        if (ec || !fs::exists(st)) return Entry::Other;
+        return fs::is_directory(st) ? Entry::Folder : Entry::File;
+    }
 
     const Folder& folder(const std::string& rel) {
         auto [it, fresh] = folders_.try_emplace(rel);
@@ -109,7 +148,7 @@ private:
         // A folder that cannot be listed holds nothing that can be found.
         for (fs::directory_iterator d(rel.empty() ? game_ : game_ / rel, ec), end; !ec && d != end; d.increment(ec)) {
             const std::string name = d->path().filename().string();
-            it->second.names.insert(name);
+            it->second.names.emplace(name, entryOf(*d));
             it->second.folded.try_emplace(foldedName(name), name);
         }
         return it->second;
@@ -117,9 +156,32 @@ private:
 
     fs::path game_;
     std::unordered_map<std::string, Folder> folders_;
+    std::unordered_map<std::string, Lookup> found_;
+    std::string key_;  // the value looked up, in room kept from one to the next
+    std::mutex lock_;
 };
 
 enum class Kind { Definition, Script };
+
+// The NUL bytes and the other control bytes (below 32 but TAB, LF and CR, and DEL) of a text that
+// may be tens of megabytes: eight bytes at a time, only a word that holds one looked at byte by byte.
+void countControlBytes(std::string_view text, std::size_t& nuls, std::size_t& control) {
+    constexpr std::uint64_t ones = ~std::uint64_t{0} / 255, highs = ones * 0x80;
+    auto one = [&](unsigned char c) {
+        nuls += c == 0;
+        control += (c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F;
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + i, 8);
+        const std::uint64_t below = (w - ones * 0x20) & ~w & highs,
+                            del = ((w ^ (ones * 0x7F)) - ones) & ~(w ^ (ones * 0x7F)) & highs;
+        if ((below | del) == 0) continue;
+        for (std::size_t k = 0; k < 8; ++k) one(static_cast<unsigned char>(text[i + k]));
+    }
+    for (; i < text.size(); ++i) one(static_cast<unsigned char>(text[i]));
+}
 
 bool endsWith(const std::string& s, const char* ext) {
     const std::size_t n = std::char_traits<char>::length(ext);
@@ -128,7 +190,7 @@ bool endsWith(const std::string& s, const char* ext) {
 
 class Checker {
 public:
-    Checker(const fs::path& game, std::FILE* out) : disk_(game), out_(out) {}
+    explicit Checker(const fs::path& game) : disk_(game) {}
 
     void root(const fs::path& p) {
         try {
@@ -137,9 +199,22 @@ public:
             unreadable(p, x.what());
         }
     }
-    const CheckSummary& summary() const { return s_; }
+
+    // Every file found is read and checked, a few at once (the largest first, so that none is left
+    // to run alone at the end), and what each found is printed in the order of the files.
+    CheckSummary run(std::FILE* out);
 
 private:
+    // One file to check, or (without a path) a word found while walking; out gathers its findings.
+    struct Job {
+        fs::path path;
+        Kind kind = Kind::Definition;
+        std::uintmax_t size = 0;
+        std::string out, frame;  // frame: the name of a sprite's frame, in room reused
+        CheckSummary s;
+    };
+    void work(std::vector<std::size_t>& order, std::atomic<std::size_t>& next);
+
     void rootOf(const fs::path& p) {
         std::error_code ec;
         const fs::file_status st = fs::status(p, ec);
@@ -152,6 +227,14 @@ private:
         } else {
             file(p, endsWith(p.filename().string(), ".lua") ? Kind::Script : Kind::Definition);
         }
+    }
+
+    void file(const fs::path& p, Kind kind) {
+        Job j;
+        j.path = p, j.kind = kind;
+        std::error_code ec;
+        j.size = fs::file_size(p, ec);
+        jobs_.push_back(std::move(j));
     }
 
     // Every .ini and .lua below the folder, in name order; a folder reached again (a link to a
@@ -189,15 +272,16 @@ private:
         }
     }
 
-    void file(const fs::path& p, Kind kind) {
+    void checkFile(Job& j) {
         std::string text, why;
-        if (!read(p, text, why)) return unreadable(p, why);
+        if (!read(j.path, text, why)) return unreadable(j, j.path, why);
         try {
-            const std::vector<Reference> refs = kind == Kind::Definition ? definitionReferences(text) : scriptReferences(text);
-            text = std::string();
-            for (const Reference& r : refs) check(p, r);
+            if (j.kind == Kind::Definition)
+                eachDefinitionReference(text, [&](const Reference& r) { check(j, r); });
+            else
+                for (const Reference& r : scriptReferences(text)) check(j, r);
         } catch (const std::bad_alloc&) {
-            unreadable(p, "not enough memory to read it");
+            unreadable(j, j.path, "not enough memory to read it");
         }
     }
 
@@ -208,9 +292,12 @@ private:
         if (!fs::is_regular_file(st)) return why = "not a regular file (a device, a pipe or a socket)", false;
         errno = 0;
         std::ifstream in(p, std::ios::binary);
-        if (!in) return why = std::string("cannot open it") + (errno ? ": " + std::string(std::strerror(errno)) : ""), false;
+        if (!in)
+            return why = std::string("cannot open it") + (errno ? ": " + std::string(std::strerror(errno)) : ""), false;
         // Read to its end, not to the size it had: a file may grow while it is read (or tell 0, as in /proc).
         try {
+            const std::uintmax_t size = fs::file_size(p, ec);
+            if (!ec && size <= kLargestFile) text.reserve(static_cast<std::size_t>(size));
             std::vector<char> block(1 << 16);
             while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
                 text.append(block.data(), static_cast<std::size_t>(in.gcount()));
@@ -220,17 +307,21 @@ private:
             return why = "not enough memory to read it", false;
         }
         if (in.bad()) return why = "a read failed", false;
-        if (text.find('\0') != std::string::npos) return why = "holds NUL bytes, not a definition", false;
-        const std::size_t control = static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-            return (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F;
-        }));
+        std::size_t nuls = 0, control = 0;
+        countControlBytes(text, nuls, control);
+        if (nuls != 0) return why = "holds NUL bytes, not a definition", false;
         if (control > kMostControlBytes) return why = "not text (control bytes), not a definition", false;
         return true;
     }
 
+    // While walking: a word of its own, in its place among the files.
     void unreadable(const fs::path& p, const std::string& why) {
-        std::fprintf(out_, "%s: %s; not checked\n", shownPath(p).c_str(), shown(why).c_str());
-        ++s_.unresolved;
+        jobs_.emplace_back();
+        unreadable(jobs_.back(), p, why);
+    }
+    static void unreadable(Job& j, const fs::path& p, const std::string& why) {
+        j.out += shownPath(p) + ": " + shown(why) + "; not checked\n";
+        ++j.s.unresolved;
     }
 
     // "file:line: Key = value" (a script's literal in quotes)
@@ -240,65 +331,103 @@ private:
     }
 
     static std::string caseHint(const std::string& exact) {
-        return "on disk it is " + shown(exact) + " (letter case differs: a case-sensitive file system will not find it)";
+        return "on disk it is " + shown(exact) +
+               " (letter case differs: a case-sensitive file system will not find it)";
     }
 
-    void check(const fs::path& p, const Reference& r) {
-        ++s_.references;
-        if (r.frames > 1) return frames(p, r);
-        std::string exact;
+    void check(Job& j, const Reference& r) {
+        ++j.s.references;
+        if (r.frames > 1) return frames(j, r);
+        const std::string* exact = nullptr;
         Disk::Found f = disk_.find(r.value, exact);
         if (r.frames == 1 && f == Disk::Found::None) {
             // A sprite of one frame may be its first frame's file.
-            std::string first;
-            if (Disk::Found ff = disk_.find(frameName(r.value, 0), first); ff != Disk::Found::None) f = ff, exact = first;
+            const std::string* first = nullptr;
+            if (Disk::Found ff = disk_.find(frameName(j, r.value, 0), first); ff != Disk::Found::None)
+                f = ff, exact = first;
         }
         if (f == Disk::Found::Exact) return;
-        ++s_.unresolved;
-        std::fprintf(out_, "%s: %s\n", where(p, r).c_str(), f == Disk::Found::None ? "no such file" : caseHint(exact).c_str());
+        ++j.s.unresolved;
+        j.out += where(j.path, r) + ": " + (f == Disk::Found::None ? "no such file" : caseHint(*exact)) + "\n";
     }
 
     // A sprite of N frames: X/Arm.png names X/Arm000.png, X/Arm001.png, ...
-    void frames(const fs::path& p, const Reference& r) {
+    void frames(Job& j, const Reference& r) {
         std::vector<std::size_t> missing;
         std::vector<std::pair<std::string, std::string>> otherCase;
         for (std::size_t k = 0; k < r.frames; ++k) {
-            std::string exact;
-            const std::string name = frameName(r.value, k);
+            const std::string* exact = nullptr;
+            const std::string& name = frameName(j, r.value, k);
             const Disk::Found f = disk_.find(name, exact);
             if (f == Disk::Found::None) missing.push_back(k);
-            if (f == Disk::Found::OtherCase) otherCase.emplace_back(name, exact);
+            if (f == Disk::Found::OtherCase) otherCase.emplace_back(name, *exact);
         }
         if (missing.empty() && otherCase.empty()) return;
-        ++s_.unresolved;
-        const std::string w = where(p, r);
+        ++j.s.unresolved;
+        const std::string w = where(j.path, r);
         if (missing.size() > kFramesListed) {
-            std::fprintf(out_, "%s: %zu of its %zu frames (%s ... %s): no such file\n", w.c_str(), missing.size(),
-                         r.frames, shown(frameName(r.value, missing.front())).c_str(),
-                         shown(frameName(r.value, missing.back())).c_str());
+            j.out += w + ": " + std::to_string(missing.size()) + " of its " + std::to_string(r.frames) + " frames (" +
+                     shown(frameName(j, r.value, missing.front())) + " ... " +
+                     shown(frameName(j, r.value, missing.back())) + "): no such file\n";
         } else {
             for (std::size_t k : missing)
-                std::fprintf(out_, "%s: frame %s: no such file\n", w.c_str(), shown(frameName(r.value, k)).c_str());
+                j.out += w + ": frame " + shown(frameName(j, r.value, k)) + ": no such file\n";
         }
         for (const auto& [name, exact] : otherCase)
-            std::fprintf(out_, "%s: frame %s: %s\n", w.c_str(), shown(name).c_str(), caseHint(exact).c_str());
+            j.out += w + ": frame " + shown(name) + ": " + caseHint(exact) + "\n";
     }
 
-    // The file of frame k: its three-digit number before the extension.
-    static std::string frameName(const std::string& value, std::size_t k) {
+    // The file of frame k: its three-digit number before the extension (in one buffer, reused).
+    static const std::string& frameName(Job& j, const std::string& value, std::size_t k) {
         const std::size_t sep = value.find_last_of("/\\");
         std::size_t dot = value.rfind('.');
         if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) dot = value.size();
-        char digits[8];
-        std::snprintf(digits, sizeof digits, "%03zu", k);
-        return value.substr(0, dot) + digits + value.substr(dot);
+        std::string digits = std::to_string(k);
+        if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+        j.frame.assign(value, 0, dot);
+        j.frame.append(digits).append(value, dot, std::string::npos);
+        return j.frame;
     }
 
     Disk disk_;
-    std::FILE* out_;
-    CheckSummary s_;
     std::set<std::string> seen_;
+    std::vector<Job> jobs_;
 };
+
+void Checker::work(std::vector<std::size_t>& order, std::atomic<std::size_t>& next) {
+    for (std::size_t k = next++; k < order.size(); k = next++) {
+        Job& j = jobs_[order[k]];
+        try {
+            checkFile(j);
+        } catch (const std::exception& x) {
+            unreadable(j, j.path, x.what());
+        }
+        j.frame = std::string();
+    }
+}
+
+CheckSummary Checker::run(std::FILE* out) {
+    std::vector<std::size_t> order;
+    for (std::size_t k = 0; k < jobs_.size(); ++k)
+        if (!jobs_[k].path.empty()) order.push_back(k);
+    std::stable_sort(order.begin(), order.end(),
+                     [this](std::size_t a, std::size_t b) { return jobs_[a].size > jobs_[b].size; });
+    std::atomic<std::size_t> next{0};
+    const std::size_t helpers = std::min<std::size_t>(kHelpers, order.size() / 2);
+    std::vector<std::thread> threads;
+    try {
+        for (std::size_t t = 0; t < helpers; ++t) threads.emplace_back([&] { work(order, next); });
+    } catch (const std::system_error&) {  // no more threads to be had: the ones there do it all
+    }
+    work(order, next);
+    for (std::thread& t : threads) t.join();
+    CheckSummary s;
+    for (const Job& j : jobs_) {
+        std::fputs(j.out.c_str(), out);
+        s.references += j.s.references, s.unresolved += j.s.unresolved;
+    }
+    return s;
+}
 
 std::string usage(const std::string& program) { return "usage: " + program + " check [--game DIR] [PATH...]\n"; }
 
@@ -324,10 +453,10 @@ std::string help(const std::string& program) {
 }  // namespace
 
 CheckSummary checkReferences(const fs::path& game, const std::vector<fs::path>& roots, std::FILE* out) {
-    Checker c(game, out);
+    Checker c(game);
     if (roots.empty()) c.root(game);
     for (const fs::path& r : roots) c.root(r);
-    return c.summary();
+    return c.run(out);
 }
 
 int runCheck(const std::string& program, const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
@@ -355,7 +484,8 @@ int runCheck(const std::string& program, const std::vector<std::string>& args, s
                 return 2;
             }
         } else {
-            std::fprintf(err, "%s: unknown option \"%s\"\n%s", program.c_str(), shown(a).c_str(), usage(program).c_str());
+            std::fprintf(err, "%s: unknown option \"%s\"\n%s", program.c_str(), shown(a).c_str(),
+                         usage(program).c_str());
             return 2;
         }
     }

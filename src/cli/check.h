@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,11 @@ struct Reference {
 // other key whose value is a module path ending in a file name with an extension. "//" comments to
 // the end of the line and "/* */" comments over lines are no part of it; CopyOf names a preset.
 std::vector<Reference> definitionReferences(std::string_view text);
+
+// The same references one by one, in the order of their lines, without a list of them all; the
+// reference handed over lives only for the call.
+using ReferenceSink = std::function<void(const Reference&)>;
+void eachDefinitionReference(std::string_view text, const ReferenceSink& sink);
 
 // The module paths with a file extension in a Lua script's string literals, comments left out.
 std::vector<Reference> scriptReferences(std::string_view text);

@@ -2,6 +2,7 @@
 // frames, module paths in a script's string literals.
 #include <algorithm>
 #include <map>
+#include <string>
 
 #include "cli/check.h"
 
@@ -21,8 +22,10 @@ bool alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || 
 
 // "X.rte/...": the first name ends in ".rte" (in any letter case) and more follows it.
 bool isModulePath(std::string_view v) {
-    const std::size_t sep = v.find_first_of("/\\");
-    if (sep == std::string_view::npos || sep < 5 || sep + 1 >= v.size()) return false;
+    std::size_t sep = 0;  // the first separator, looked for by hand: find_first_of is slow here
+    while (sep < v.size() && v[sep] != '/' && v[sep] != '\\') ++sep;
+    if (sep == v.size()) return false;
+    if (sep < 5 || sep + 1 >= v.size()) return false;
     const std::string_view ext = v.substr(sep - 4, 4);
     return ext[0] == '.' && (ext[1] | 0x20) == 'r' && (ext[2] | 0x20) == 't' && (ext[3] | 0x20) == 'e';
 }
@@ -43,23 +46,30 @@ bool namesFile(std::string_view key, std::string_view value) {
     return isModulePath(value) && hasExtension(value);
 }
 
-// The line with its comments taken off; inBlock carries a "/*" comment from line to line.
-std::string uncommented(std::string_view line, bool& inBlock) {
-    std::string out;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const bool pair = i + 1 < line.size();
+// The line with its comments taken off; inBlock carries a "/*" comment from line to line. Mostly a
+// part of the line itself; only a line with text after a "/* */" comment is pieced together in
+// buffer (its room kept from line to line).
+std::string_view uncommented(std::string_view line, bool& inBlock, std::string& buffer) {
+    bool pieced = false;
+    for (std::size_t i = 0; i < line.size();) {
         if (inBlock) {
-            if (pair && line[i] == '*' && line[i + 1] == '/') inBlock = false, ++i;
+            const std::size_t close = line.find("*/", i);
+            if (close == std::string_view::npos) break;
+            inBlock = false, i = close + 2;
             continue;
         }
-        if (pair && line[i] == '/' && line[i + 1] == '/') break;
-        if (pair && line[i] == '/' && line[i + 1] == '*') {
-            inBlock = true, ++i;
-            continue;
-        }
-        out += line[i];
+        std::size_t slash = line.find('/', i);
+        while (slash != std::string_view::npos &&
+               (slash + 1 >= line.size() || (line[slash + 1] != '/' && line[slash + 1] != '*')))
+            slash = line.find('/', slash + 1);
+        const std::size_t end = slash == std::string_view::npos ? line.size() : slash;
+        if (i == 0 && (end == line.size() || line[end + 1] == '/')) return line.substr(0, end);
+        if (!pieced) buffer.clear(), pieced = true;
+        buffer.append(line.substr(i, end - i));
+        if (end == line.size() || line[end + 1] == '/') break;
+        inBlock = true, i = end + 2;
     }
-    return out;
+    return pieced ? std::string_view(buffer) : std::string_view();
 }
 
 std::size_t frameCount(std::string_view v) {
@@ -69,14 +79,18 @@ std::size_t frameCount(std::string_view v) {
     return n == 0 || n > kMostFrames ? 1 : n;
 }
 
-// Lines in, references out. A sprite is a FilePath right under "SpriteFile = ContentFile"; its
-// object's FrameCount (a line at the SpriteFile's depth, before or after it) is known only when
-// the object ends, so its reference waits until then.
+// Lines in, references out, in the order of their lines. A sprite is a FilePath right under
+// "SpriteFile = ContentFile"; its object's FrameCount (a line at the SpriteFile's depth, before or
+// after it) is known only when the object ends, so its reference, and every one after it, waits
+// until then.
 class DefinitionReader {
 public:
+    explicit DefinitionReader(const ReferenceSink& sink) : sink_(sink) {}
+
     void line(std::size_t number, std::string_view content) {
         std::size_t tabs = 0, spaces = 0, k = 0;
-        for (; k < content.size() && (content[k] == '\t' || content[k] == ' '); ++k) (content[k] == '\t' ? tabs : spaces)++;
+        for (; k < content.size() && (content[k] == '\t' || content[k] == ' '); ++k)
+            (content[k] == '\t' ? tabs : spaces)++;
         const std::string_view rest = trim(content.substr(k));
         if (rest.empty()) return;
         const std::size_t depth = tabs + spaces / 4;
@@ -84,22 +98,23 @@ public:
         const std::size_t eq = rest.find('=');
         const std::string_view key = trim(rest.substr(0, eq));
         const std::string_view value = eq == std::string_view::npos ? std::string_view() : trim(rest.substr(eq + 1));
-        keys_.resize(depth + 1);
-        keys_[depth] = std::string(key);
+        if (keys_.size() < depth + 1) keys_.resize(depth + 1);
+        keys_[depth].assign(key);
         if (key == "FrameCount") sprites_[depth].frames = frameCount(value);
         if (!namesFile(key, value)) return;
+        const bool sprite = key == "FilePath" && depth > 0 && keys_[depth - 1] == "SpriteFile";
+        if (!sprite && sprites_.empty()) {  // nothing waits: out at once, through one reused reference
+            one_.line = number, one_.key.assign(key), one_.value.assign(value), one_.frames = 0;
+            return sink_(one_);
+        }
         Reference r{number, std::string(key), std::string(value), 0};
-        if (key == "FilePath" && depth > 0 && keys_[depth - 1] == "SpriteFile")
+        if (sprite)
             sprites_[depth - 1].files.push_back(std::move(r));
         else
-            refs_.push_back(std::move(r));
+            waiting_.push_back(std::move(r));
     }
 
-    std::vector<Reference> finish() {
-        endObject(sprites_.begin(), sprites_.end());
-        std::stable_sort(refs_.begin(), refs_.end(), [](const Reference& a, const Reference& b) { return a.line < b.line; });
-        return std::move(refs_);
-    }
+    void finish() { endObject(sprites_.begin(), sprites_.end()); }
 
 private:
     struct Sprite {
@@ -109,19 +124,28 @@ private:
     using Sprites = std::map<std::size_t, Sprite>;
 
     // A line at this depth ends every object deeper than it.
-    void endObjectsBelow(std::size_t depth) { endObject(sprites_.upper_bound(depth), sprites_.end()); }
+    void endObjectsBelow(std::size_t depth) {
+        if (!sprites_.empty()) endObject(sprites_.upper_bound(depth), sprites_.end());
+    }
     void endObject(Sprites::iterator from, Sprites::iterator to) {
         for (auto it = from; it != to; ++it)
             for (Reference& r : it->second.files) {
                 r.frames = it->second.frames;
-                refs_.push_back(std::move(r));
+                waiting_.push_back(std::move(r));
             }
         sprites_.erase(from, to);
+        if (!sprites_.empty()) return;
+        std::stable_sort(waiting_.begin(), waiting_.end(),
+                         [](const Reference& a, const Reference& b) { return a.line < b.line; });
+        for (const Reference& r : waiting_) sink_(r);
+        waiting_.clear();
     }
 
-    Sprites sprites_;  // by the depth of their SpriteFile and FrameCount lines
-    std::vector<std::string> keys_;  // the last key at each depth
-    std::vector<Reference> refs_;
+    const ReferenceSink& sink_;
+    Sprites sprites_;                 // by the depth of their SpriteFile and FrameCount lines
+    std::vector<std::string> keys_;   // the last key at each depth
+    std::vector<Reference> waiting_;  // behind a sprite whose frames are not known yet
+    Reference one_;
 };
 
 // Lua's long bracket at t[i] ("[[", "[==["): its level, i then past it; -1 when there is none.
@@ -150,17 +174,24 @@ char unescaped(char e) { return e == 'n' ? '\n' : e == 't' ? '\t' : e == 'r' ? '
 
 }  // namespace
 
-std::vector<Reference> definitionReferences(std::string_view text) {
-    DefinitionReader reader;
+void eachDefinitionReference(std::string_view text, const ReferenceSink& sink) {
+    DefinitionReader reader(sink);
     bool inBlock = false;
     std::size_t number = 0;
+    std::string line;
     for (std::size_t start = 0; start < text.size();) {
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
-        reader.line(++number, uncommented(text.substr(start, end - start), inBlock));
+        reader.line(++number, uncommented(text.substr(start, end - start), inBlock, line));
         start = end + 1;
     }
-    return reader.finish();
+    reader.finish();
+}
+
+std::vector<Reference> definitionReferences(std::string_view text) {
+    std::vector<Reference> refs;
+    eachDefinitionReference(text, [&refs](const Reference& r) { refs.push_back(r); });
+    return refs;
 }
 
 std::vector<Reference> scriptReferences(std::string_view t) {

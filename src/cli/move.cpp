@@ -2,16 +2,20 @@
 #include "cli/move.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "cli/file_checks.h"
 #include "cli/index_rule.h"
 #include "cli/module_index.h"
+#include "cli/move_copy.h"
 #include "cli/progress.h"
 #include "cli/rewrite.h"
 #include "cli/unified_diff.h"
@@ -42,6 +46,7 @@ bool rewritten(const fs::path& p) {
 
 class Move {
     static constexpr std::size_t kPart = std::size_t{1} << 20;
+    static constexpr std::size_t kCopyHelpers = 3;  // threads copying files beside the one that rewrites
 
 public:
     Move(const std::string& program, const MoveOptions& o, MoveHost& h)
@@ -49,17 +54,44 @@ public:
         // Normal forms, so that messages and diffs name "Base.rte/..." rather than "./Base.rte/...".
         const fs::path game = o.game.empty() ? fs::path(".") : fs::path(o.game).lexically_normal();
         game_ = game;
-        module_ = game / o.module;
         const std::string category = o.category == Category::Devices ? "Devices" : "Actors";
         categoryFolder_ = game / "Base.rte" / category;
-        target_ = categoryFolder_ / o.module;
-        temp_ = categoryFolder_ / moveTemporaryName(o.module);
-        removal_ = game / removalName(o.module);
+        // Where names ignore letter case, the module typed in other letters is the folder on disk,
+        // and its copy takes the folder's spelling.
+        name_ = h.namesIgnoreCase ? spellingOnDisk(o.module, {game, categoryFolder_}) : o.module;
+        module_ = game / name_;
+        target_ = categoryFolder_ / name_;
+        temp_ = categoryFolder_ / moveTemporaryName(name_);
+        removal_ = game / removalName(name_);
         index_ = (o.index ? fs::path(*o.index) : game / "Base.rte" / (category + ".ini")).lexically_normal();
         for (fs::path* p : {&module_, &categoryFolder_, &target_, &temp_, &removal_}) *p = p->lexically_normal();
-        search_ = o.module + "/";
+        search_ = name_ + "/";
         keep_ = "Base.rte/" + category + "/";
         replacement_ = keep_ + search_;
+    }
+
+    // The name of the first folder of `in` that holds one equal to `name` but for letter case (the
+    // game folder first, then the category folder, where a removed module's copy is); name itself
+    // when none does or one is spelt exactly so.
+    static std::string spellingOnDisk(const std::string& name, std::initializer_list<fs::path> in) try {
+        for (const fs::path& folder : in) {
+            std::error_code ec;
+            std::string other;
+            for (fs::directory_iterator d(folder, ec), end; !ec && d != end; d.increment(ec)) {
+                const std::string n = d->path().filename().string();
+                if (n == name) return name;
+                if (other.empty() && sameIgnoringCase(n, name)) other = n;
+            }
+            if (!other.empty()) return other;
+        }
+        return name;
+    } catch (const std::exception&) {  // a name this system cannot spell in 8-bit text: as typed
+        return name;
+    }
+    static bool sameIgnoringCase(const std::string& a, const std::string& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               });
     }
 
     int run() {
@@ -113,7 +145,7 @@ private:
         }
         if (ec) return fail(from.string(), "cannot list it: " + ec.message()) == 0;
         std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.rel < b.rel; });
-        ModuleIndex mi = moduleIncludeLines(from, o_.module, search_, replacement_, keep_, h_.namesIgnoreCase);
+        ModuleIndex mi = moduleIncludeLines(from, name_, search_, replacement_, keep_, h_.namesIgnoreCase);
         if (!mi.error.empty()) return fail(mi.errorPath, mi.error) == 0;
         lines_ = std::move(mi.lines);
         step("listed");
@@ -143,29 +175,47 @@ private:
         return true;
     }
 
-    // The copy of the module beside its target, every definition and script rewritten.
+    // The copy of the module beside its target, every definition and script rewritten: its folders
+    // first, then its files, the other files copied by a few helpers while this thread rewrites (as
+    // cp does, the kernel copies them: no bytes pass through the program).
     bool build() {
         std::error_code ec;
-        fs::create_directories(categoryFolder_, ec);
-        if (ec || !fs::create_directory(temp_, ec)) return fail(temp_.string(), "cannot make it: " + ec.message()) == 0;
-        std::size_t k = 0;
+        madeCategory_ = !fs::exists(categoryFolder_, ec) && fs::create_directories(categoryFolder_, ec);
+        if (ec || !fs::create_directory(temp_, ec)) {
+            fail(temp_.string(), "cannot make it: " + ec.message());
+            return discard();
+        }
+        std::vector<const Entry*> rewrites;
+        copies_.clear();
         for (const Entry& e : entries_) {
-            progress_.show(++k, entries_.size(), escaped((fs::path(o_.module) / e.rel).string()));
-            const fs::path from = module_ / e.rel, to = temp_ / e.rel;
-            bool ok = true;
-            if (e.folder)
-                ok = fs::create_directory(to, ec) && !ec;
-            else if (e.rewrite)
-                ok = rewriteFile(from, to);
-            else
-                ok = fs::copy_file(from, to, ec) && !ec;
-            if (ok && !e.folder && !e.rewrite) fs::last_write_time(to, fs::last_write_time(from, ec), ec);
-            if (!ok || ec) {
-                if (ec) fail(from.string(), "cannot copy it: " + ec.message());
-                fs::remove_all(temp_, ec);
-                return false;
+            if (e.folder && !(fs::create_directory(temp_ / e.rel, ec) && !ec)) {
+                fail((module_ / e.rel).string(), "cannot copy it: " + ec.message());
+                return discard();
             }
-            if (k == 1) step("copying");
+            if (!e.folder) (e.rewrite ? rewrites : copies_).push_back(&e);
+        }
+        nextCopy_ = 0, done_ = 0, copyFailed_ = false, saidCopying_ = false;
+        std::vector<std::thread> helpers;
+        try {
+            for (std::size_t t = 0; t < std::min<std::size_t>(kCopyHelpers, copies_.size() / 8); ++t)
+                helpers.emplace_back([this] { copyFiles(); });
+        } catch (const std::system_error&) {  // no more threads: this one copies what is left
+        }
+        bool ok = true;
+        for (const Entry* e : rewrites) {
+            showProgress(*e);
+            if (!(ok = rewriteFile(module_ / e->rel, temp_ / e->rel) && !copyFailed_)) {
+                copyFailed_ = true;  // the helpers stop too
+                break;
+            }
+            ++done_;
+            copying();
+        }
+        if (ok) ok = copyFiles();
+        for (std::thread& t : helpers) t.join();
+        if (!ok || copyFailed_) {
+            if (!copyError_.empty()) fail(copyError_, copyReason_);
+            return discard();
         }
         // Folders last: writing into a folder changes its time. Where a folder's time cannot be set (the
         // Windows runtime sets only files'), the folder keeps the time of its copy.
@@ -175,6 +225,45 @@ private:
         progress_.clear();
         step("built");
         return true;
+    }
+
+    // Once, on this thread, after its first file of the build.
+    void copying() {
+        if (!saidCopying_) saidCopying_ = true, step("copying");
+    }
+
+    // The copy removed, and the category folder when the move made it: a move that fails leaves nothing.
+    bool discard() {
+        std::error_code ec;
+        fs::remove_all(temp_, ec);
+        if (madeCategory_) fs::remove(categoryFolder_, ec);  // only when it is empty
+        return false;
+    }
+
+    void showProgress(const Entry& e) {
+        progress_.show(done_ + 1, files(), escaped((fs::path(name_) / e.rel).string()));
+    }
+
+    // Takes the files to copy as they come, file bytes and times kept, until all are taken or one
+    // fails (the first failure is kept for its message); false when one has failed.
+    bool copyFiles() {
+        const bool main = std::this_thread::get_id() == mainThread_;
+        for (std::size_t k = nextCopy_++; k < copies_.size() && !copyFailed_; k = nextCopy_++) {
+            const Entry& e = *copies_[k];
+            if (main) showProgress(e);
+            const fs::path from = module_ / e.rel, to = temp_ / e.rel;
+            std::error_code ec;
+            copyFileKeepingTime(from, to, ec);
+            if (ec) {
+                const std::lock_guard<std::mutex> hold(copyLock_);
+                if (!copyFailed_.exchange(true))
+                    copyError_ = from.string(), copyReason_ = "cannot copy it: " + ec.message();
+                return false;
+            }
+            ++done_;
+            if (main) copying();
+        }
+        return !copyFailed_;
     }
 
     // One definition or script: the occurrences of the module's folder rewritten, streamed into its copy.
@@ -255,16 +344,17 @@ private:
         std::error_code ec;
         fs::rename(temp_, target_, ec);
         if (ec) {
-            fs::remove_all(temp_);
-            return fail(target_.string(), "cannot put the copy in place: " + ec.message());
+            fail(target_.string(), "cannot put the copy in place: " + ec.message());
+            discard();
+            return 1;
         }
         step("renamed");
         if (!saveIndex()) {
             fs::rename(target_, temp_, ec);
-            fs::remove_all(temp_, ec);
+            discard();
             return 1;
         }
-        say("moved " + o_.module + " to " + target_.generic_string() + ": " + std::to_string(files()) + " files, " +
+        say("moved " + name_ + " to " + target_.generic_string() + ": " + std::to_string(files()) + " files, " +
             std::to_string(bytes_) + " bytes, " + std::to_string(rewrittenFiles_) + " rewritten");
         return finish();
     }
@@ -294,7 +384,7 @@ private:
             if (ec) return fail(module_.string(), "moved, but the original cannot be removed: " + ec.message());
             step("source-renamed");
             fs::remove_all(removal_, ec);
-            say("removed " + o_.module);
+            say("removed " + name_);
         }
         check();
         return 0;
@@ -309,7 +399,7 @@ private:
         bool missing = false;
         for (const std::string& l : lines_) missing = missing || !hasLine(index, l);
         if (!missing) {
-            say(o_.module + ": already moved");
+            say(name_ + ": already moved");
             if (o_.removeSource && haveModule && !o_.dryRun) return finish();
             check();
             return 0;
@@ -323,7 +413,7 @@ private:
                        h_.out);
             return 0;
         }
-        say(o_.module + ": finishing the move that was cut short");
+        say(name_ + ": finishing the move that was cut short");
         if (!saveIndex()) return 1;
         return finish();
     }
@@ -358,17 +448,27 @@ private:
     MoveHost& h_;
     Progress progress_;
     fs::path game_, module_, categoryFolder_, target_, temp_, removal_, index_;
+    std::string name_;  // the module's folder name
     std::string search_, keep_, replacement_, index_bytes_;
     std::vector<Entry> entries_;
     std::vector<std::string> lines_;
     std::uintmax_t bytes_ = 0;
     std::size_t rewrittenFiles_ = 0;
+    // The build's files to copy, shared with its helpers.
+    std::vector<const Entry*> copies_;
+    std::atomic<std::size_t> nextCopy_{0}, done_{0};
+    std::atomic<bool> copyFailed_{false};
+    std::mutex copyLock_;
+    std::string copyError_, copyReason_;
+    bool saidCopying_ = false;
+    bool madeCategory_ = false;  // the category folder was not there before the build
+    const std::thread::id mainThread_ = std::this_thread::get_id();
 };
 
 // The plan: what would be copied, then diffs that `patch` applies to the copy and to the index.
 int Move::dryRun() {
     std::fprintf(h_.out, "# copy %s to %s (%zu files, %ju bytes), then apply these diffs there with patch -p0\n",
-                 o_.module.c_str(), target_.generic_string().c_str(), files(), static_cast<std::uintmax_t>(bytes_));
+                 name_.c_str(), target_.generic_string().c_str(), files(), static_cast<std::uintmax_t>(bytes_));
     for (const Entry& e : entries_) {
         if (!e.rewrite) continue;
         const platform::FileReadResult r =

@@ -1,9 +1,11 @@
 // The built vantrel-cli moving whole modules of a game folder like the game's own: with and without
 // an Index.ini, refused where it would damage something, killed at each of its steps and run again,
-// as a dry run whose diffs give the result, and two at once on one index.
+// as a dry run whose diffs give the result, two at once on one index, on a disk that fills up, and
+// with an index too large for its memory.
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "cli_game.h"
 
@@ -143,6 +145,63 @@ TEST_F(Game, AMoveThatCannotSucceedChangesNothing) {
         EXPECT_EQ(snapshot(), before) << c.name;
         EXPECT_FALSE(fs::exists(at("Base.rte/Devices/.Arms.rte.vantrel-move"))) << c.name;
     }
+}
+
+// A disk that fills up during the copy: a small tmpfs mounted as the main module's folder (which
+// needs root; elsewhere the test skips), too small for one file of the module.
+TEST_F(Game, ADiskThatFillsUpDuringTheMoveChangesNothing) {
+    struct Case {
+        const char* name;
+        const char* bigFile;  // the file that does not fit a second time
+    };
+    for (const Case& c : {Case{"an image", "Arms.rte/Gun/Big.png"}, Case{"a definition", "Arms.rte/Gun/Big.ini"}}) {
+        fs::create_directories(at("Base.rte"));
+        if (std::system(("mount -t tmpfs -o size=128k vantrel-move-full " + at("Base.rte").string() + " 2>/dev/null")
+                            .c_str()) != 0)
+            GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+        put("Base.rte/Devices.ini", kIndex);
+        putModule(dir_, "Arms.rte", true);
+        std::string big;
+        while (big.size() < 150 * 1024) big += "\tFilePath = Arms.rte/Gun/Gun.png\n";
+        put(c.bigFile, big);
+        const auto before = snapshot();
+        const Outcome r = cli(kMove);
+        EXPECT_EQ(r.rc, 1) << c.name;
+        EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_EQ(snapshot(), before) << c.name;
+        EXPECT_FALSE(fs::exists(at("Base.rte/Devices"))) << c.name << ": left behind";
+        EXPECT_EQ(std::system(("umount " + at("Base.rte").string()).c_str()), 0);
+        fs::remove_all(dir_);
+    }
+}
+
+// An index of 2 GiB (a sparse file) under a limit of 1 GiB on the program's address space: the move
+// ends with a message naming the index, exit 1, before it writes anything. An address sanitizer
+// needs far more address space than that for itself, so the test runs only in a build without one.
+TEST_F(Game, AnIndexTooLargeForMemoryIsNamedAndNothingIsWritten) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit (the bench build runs this)";
+#endif
+    if (std::system("command -v prlimit >/dev/null") != 0) GTEST_SKIP() << "needs prlimit (util-linux)";
+    putModule(dir_, "Arms.rte", true);
+    const auto module = snapshot();
+    fs::create_directories(at("Base.rte"));
+    const std::uintmax_t size = std::uintmax_t{2} << 30;
+    fs::resize_file((std::ofstream(at("Base.rte/Devices.ini")), at("Base.rte/Devices.ini")), size);
+    const std::string cmd = "cd " + dir_.string() + " && prlimit --as=" + std::to_string(std::uintmax_t{1} << 30) +
+                            " " + VANTREL_CLI_PROGRAM + " move Arms.rte --devices >.out 2>.err";
+    const int status = std::system(cmd.c_str());
+    const std::string err = get(".err");
+    fs::remove(at(".out")), fs::remove(at(".err"));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << ": " << err;
+    EXPECT_NE(err.find("Base.rte/Devices.ini: "), std::string::npos) << err;
+    EXPECT_NE(err.find("memory"), std::string::npos) << err;
+    EXPECT_EQ(fs::file_size(at("Base.rte/Devices.ini")), size);
+    std::size_t inBase = 0;
+    for (const auto& e : fs::recursive_directory_iterator(at("Base.rte")))
+        inBase += e.path().filename() != "Devices.ini";
+    EXPECT_EQ(inBase, 0u) << "something was written beside the index";
+    for (const auto& [f, bytes] : module) EXPECT_EQ(get(f), bytes) << f;
 }
 
 TEST_F(Game, AMoveKilledAtEachStepIsFinishedByTheNext) {

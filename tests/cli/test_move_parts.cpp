@@ -1,8 +1,10 @@
 // The move's parts on their own: which include lines a module's index gives, and the move where the
-// file system ignores letter case (as on Windows), run on a scratch game folder through the library.
+// file system ignores letter case (as on Windows), and a move whose index cannot be saved, run on a
+// scratch game folder through the library.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -52,33 +54,94 @@ void writeAll(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
+// The module named as it is spelt on disk or in other letters: the copy takes the disk's spelling.
 TEST(MoveIgnoringCase, ReferencesInOtherLetterCaseAreRewrittenAndReported) {
-    const fs::path game = fs::temp_directory_path() / ("vantrel-move-case-" + std::to_string(::getpid()));
+    for (const char* typed : {"Arms.rte", "aRMS.RTE"}) {
+        SCOPED_TRACE(typed);
+        const fs::path game = fs::temp_directory_path() / ("vantrel-move-case-" + std::to_string(::getpid()));
+        fs::remove_all(game);
+        writeAll(game / "Base.rte/Devices.ini", "IncludeFile = Base.rte/Devices/Shells.ini\n");
+        writeAll(game / "Arms.rte/Index.ini", "DataModule\nIncludeFile = arms.rte/Gun.ini\n");
+        writeAll(game / "Arms.rte/Gun.ini", "A = Arms.rte/a.png\n\tB = ARMS.rte/b.png\n");
+        platform::posix::PosixFileSystem files;
+        cli::MoveHost host;
+        host.fs = &files;
+        host.namesIgnoreCase = true;
+        host.out = std::tmpfile();
+        host.err = std::tmpfile();
+        cli::MoveOptions o;
+        o.module = typed;
+        o.game = game.string();
+        EXPECT_EQ(cli::runMove("vantrel-cli", o, host), 0);
+        EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(game / "Base.rte/Devices"), fs::directory_iterator()),
+                  std::vector<fs::path>{game / "Base.rte/Devices/Arms.rte"});
+        EXPECT_EQ(readAll(game / "Base.rte/Devices/Arms.rte/Gun.ini"),
+                  "A = Base.rte/Devices/Arms.rte/a.png\n\tB = Base.rte/Devices/Arms.rte/b.png\n");
+        EXPECT_EQ(readAll(game / "Base.rte/Devices.ini"),
+                  "IncludeFile = Base.rte/Devices/Shells.ini\nIncludeFile = Base.rte/Devices/Arms.rte/Gun.ini\n");
+        std::rewind(host.out);
+        std::string out(4096, '\0');
+        out.resize(std::fread(out.data(), 1, out.size(), host.out));
+        EXPECT_NE(
+            out.find("Gun.ini:2: \"ARMS.rte/\" differs from the module's folder \"Arms.rte/\" only in letter case; "
+                     "rewritten, as the file system ignores letter case"),
+            std::string::npos)
+            << out;
+        std::fclose(host.out);
+        std::fclose(host.err);
+        fs::remove_all(game);
+    }
+}
+
+// The POSIX file system whose saves fail at their last step, as a full disk or a lost drive would
+// make them: the file that was to replace the index never takes its place.
+class SavesFail : public platform::posix::PosixFileSystem {
+public:
+    platform::FileError moveReplacing(const std::string&, const std::string&) override { return full(); }
+    platform::FileError replaceKeeping(const std::string&, const std::string&) override { return full(); }
+
+private:
+    static platform::FileError full() { return {platform::FileErrorKind::DiskFull, "No space left on device"}; }
+};
+
+TEST(MoveFailing, AnIndexThatCannotBeSavedAfterTheRenameUndoesTheMove) {
+    const fs::path game = fs::temp_directory_path() / ("vantrel-move-save-" + std::to_string(::getpid()));
     fs::remove_all(game);
-    writeAll(game / "Base.rte/Devices.ini", "IncludeFile = Base.rte/Devices/Shells.ini\n");
-    writeAll(game / "Arms.rte/Index.ini", "DataModule\nIncludeFile = arms.rte/Gun.ini\n");
-    writeAll(game / "Arms.rte/Gun.ini", "A = Arms.rte/a.png\n\tB = ARMS.rte/b.png\n");
-    platform::posix::PosixFileSystem files;
+    const std::string index = "// Devices\nIncludeFile = Base.rte/Devices/Shells.ini\n";
+    writeAll(game / "Base.rte/Devices.ini", index);
+    writeAll(game / "Arms.rte/Index.ini", "DataModule\n\tModuleName = Arms\nIncludeFile = Arms.rte/Gun/Gun.ini\n");
+    writeAll(game / "Arms.rte/Gun/Gun.ini", "AddDevice = HDFirearm\n\tScriptPath = Arms.rte/Gun/Gun.lua\n");
+    writeAll(game / "Arms.rte/Gun/Gun.lua", "dofile(\"Arms.rte/Gun/Lib.lua\")\n");
+    writeAll(game / "Arms.rte/Gun/Gun.png", std::string("\x89PNG\r\n\x1a\n\0\0", 10));
+    auto tree = [&] {
+        std::vector<std::pair<std::string, std::string>> t;
+        for (const auto& e : fs::recursive_directory_iterator(game))
+            t.emplace_back(fs::relative(e.path(), game).string(), e.is_regular_file() ? readAll(e.path()) : "");
+        std::sort(t.begin(), t.end());
+        return t;
+    };
+    const auto before = tree();
+    SavesFail files;
     cli::MoveHost host;
     host.fs = &files;
-    host.namesIgnoreCase = true;
     host.out = std::tmpfile();
     host.err = std::tmpfile();
-    cli::MoveOptions o;
-    o.module = "Arms.rte";
-    o.game = game.string();
-    EXPECT_EQ(cli::runMove("vantrel-cli", o, host), 0);
-    EXPECT_EQ(readAll(game / "Base.rte/Devices/Arms.rte/Gun.ini"),
-              "A = Base.rte/Devices/Arms.rte/a.png\n\tB = Base.rte/Devices/Arms.rte/b.png\n");
-    EXPECT_EQ(readAll(game / "Base.rte/Devices.ini"),
-              "IncludeFile = Base.rte/Devices/Shells.ini\nIncludeFile = Base.rte/Devices/Arms.rte/Gun.ini\n");
-    std::rewind(host.out);
-    std::string out(4096, '\0');
-    out.resize(std::fread(out.data(), 1, out.size(), host.out));
-    EXPECT_NE(out.find("Gun.ini:2: \"ARMS.rte/\" differs from the module's folder \"Arms.rte/\" only in letter case; "
-                       "rewritten, as the file system ignores letter case"),
-              std::string::npos)
-        << out;
+    std::vector<std::string> steps;
+    host.atStep = [&](const std::string& s) { steps.push_back(s); };
+    for (const bool removeSource : {false, true}) {
+        cli::MoveOptions o;
+        o.module = "Arms.rte";
+        o.game = game.string();
+        o.removeSource = removeSource;
+        steps.clear();
+        EXPECT_EQ(cli::runMove("vantrel-cli", o, host), 1);
+        EXPECT_NE(std::find(steps.begin(), steps.end(), "renamed"), steps.end()) << "it failed before the rename";
+        EXPECT_EQ(tree(), before) << "the move is not undone (or left something behind)";
+    }
+    std::rewind(host.err);
+    std::string err(4096, '\0');
+    err.resize(std::fread(err.data(), 1, err.size(), host.err));
+    EXPECT_NE(err.find("Devices.ini: cannot save the index: No space left on device"), std::string::npos) << err;
     std::fclose(host.out);
     std::fclose(host.err);
     fs::remove_all(game);
