@@ -83,6 +83,14 @@ public:
     std::string sourceFolder() override { return schema_->SourceFolderEdit->text(0).toText(); }
     std::string targetFolder() override { return schema_->TargetFolderEdit->text(0).toText(); }
     std::string fileName() override { return schema_->FileNameVar->value(0).toText(); }
+    std::string pressGo(const std::string& saveAs, std::function<bool()> keep) override {
+        if (keep) schema_->FolderReplace->veto.connect([keep](std::uint16_t) { return TData::integer(keep() ? 1 : 0); });
+        platform_.answerSave(saveAs);
+        const std::size_t boxes = platform_.errorBoxes.size();
+        click(kIdGoButton);
+        platform_.answerDialog = nullptr;
+        return platform_.errorBoxes.size() > boxes ? platform_.errorBoxes.back().text : std::string();
+    }
     std::string pressIncludeLine() override {
         click(kIdIncludeLineButton);
         return platform_.clipboard;
@@ -166,7 +174,7 @@ int main(int argc, char** argv) {
     files::setNotices([](const std::string& text) { std::fprintf(stderr, "vantrel-cli: %s\n", text.c_str()); });
     cli::Host host;
     host.fs = &fs;
-    host.newWindow = [&fs] { return std::make_unique<SchemaWindow>(fs); };
+    host.newWindow = [](platform::FileSystem& files) { return std::make_unique<SchemaWindow>(files); };
     host.dialogPath = dialogPathOf;
     host.pathSeparator = separators;
     host.progress = terminal;

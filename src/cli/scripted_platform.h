@@ -18,8 +18,12 @@ public:
 
     // The next open dialog returns this one full path, as the user's choice of one file.
     void answerOpen(const std::string& dialogPath);
+    // The next save dialog returns this name.
+    void answerSave(const std::string& name);
 
 private:
+    void answer(const std::string& dialogPath, bool save);
+
     platform::FileSystem& files_;
 };
 
