@@ -3,16 +3,31 @@
 
 #include <algorithm>
 
+#include "runtime/byte_search.h"
+
 namespace vantrel::cli {
 
-void DefinitionScan::countControls(std::string_view piece) {
-    for (const char c : piece) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u == 0)
-            ++nuls;
-        else if ((u < 32 && u != '\t' && u != '\n' && u != '\r') || u == 127)
-            ++controls;
+namespace {
+
+// Per byte value: 1 for a NUL, 2 for another control byte, 0 for the rest (a table: the scan reads
+// every byte of files up to gigabytes, and branches on each would cost more than the rewrite).
+struct ControlTable {
+    unsigned char kind[256] = {};
+    ControlTable() {
+        for (int u = 1; u < 32; ++u) kind[u] = u == '\t' || u == '\n' || u == '\r' ? 0 : 2;
+        kind[0] = 1;
+        kind[127] = 2;
     }
+};
+
+}  // namespace
+
+void DefinitionScan::countControls(std::string_view piece) {
+    static const ControlTable table;
+    std::uint64_t counts[3] = {};
+    for (const char c : piece) ++counts[table.kind[static_cast<unsigned char>(c)]];
+    nuls += counts[1];
+    controls += counts[2];
 }
 
 void DefinitionScan::feed(std::string_view piece) {
@@ -22,7 +37,7 @@ void DefinitionScan::feed(std::string_view piece) {
     if (m == 0) return;
     const std::string buffer = carry_ + std::string(piece);
     std::size_t p = next_ > carryAt_ ? static_cast<std::size_t>(next_ - carryAt_) : 0, q;
-    while ((q = buffer.find(search_, p)) != std::string::npos) {
+    while ((q = findBytes(buffer, search_, p)) != std::string::npos) {
         const std::uint64_t at = carryAt_ + q;
         bool keepIt = at < keptUntil_;  // inside a kept occurrence: the replacer's veto keeps it too
         if (!keepIt && k != 0 && q >= k && buffer.compare(q - k, k, keep_) == 0) {
