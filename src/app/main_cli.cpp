@@ -93,7 +93,7 @@ public:
     }
     std::string pressIncludeLine() override {
         click(kIdIncludeLineButton);
-        return platform_.clipboard;
+        return platform_.clipboardText;
     }
     void forEachTextPiece(const std::function<void(std::string_view)>& f) override {
         schema_->DefinitionMemo->controller().store().forEachChunk(f);

@@ -187,7 +187,8 @@ void EditorController::deleteForward(bool) {
 
 void EditorController::copy(bool) {
     if (!hasSelection()) return;
-    guarded("copy", [&] { platform::putClipboardText(platform_, settings_.clipboardOwner, selectedText()); });
+    guarded("copy",
+            [&] { platform::putClipboardText(platform_.clipboard(), settings_.clipboardOwner, selectedText()); });
 }
 
 void EditorController::cut(bool) {
@@ -198,7 +199,7 @@ void EditorController::cut(bool) {
 void EditorController::paste(bool) {
     // The clipboard's text is read where it lies: a big one is copied once, into the store.
     guarded("paste", [&] {
-        platform_.readClipboardText([&](std::string_view text) {
+        platform_.clipboard().readText([&](std::string_view text) {
             if (text.empty()) return;
             auto [a, b] = selection();
             if (text.size() >= kSlicedPaste)

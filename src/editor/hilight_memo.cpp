@@ -30,9 +30,9 @@ void THIhilightMemo::create() {
     controller_->onBookmarkSet = [this](int d) { onBookmark.fire(TData::integer(d)); };
     controller_->onScrolled = [this](bool vertical, int pos) { (vertical ? onVScroll : onHScroll).fire(TData::integer(pos)); };
     controller_->onOutOfMemory = [this](const std::string& what) {
-        platform_.errorBox(messageCaption, "Not enough memory to " + what + ".");
+        platform_.windows().errorBox(messageCaption, "Not enough memory to " + what + ".");
     };
-    window_ = platform_.createEditorWindow(parent_, settings_, *controller_);
+    window_ = platform_.windows().createEditorWindow(parent_, settings_, *controller_);
     controller_->attach(*window_);
 }
 
@@ -51,7 +51,7 @@ void THIhilightMemo::doLoad(TData& v, std::uint16_t) {
     }
     if (r.status == S::Failed) {
         // A file that cannot be read must not wipe the editor: the user's text stays.
-        platform_.errorBox(messageCaption, "Cannot read \"" + path + "\".\r\n\r\n" + r.reason);
+        platform_.windows().errorBox(messageCaption, "Cannot read \"" + path + "\".\r\n\r\n" + r.reason);
         return;
     }
     controller_->loadText(std::move(r.bytes));

@@ -10,11 +10,11 @@
 namespace vantrel::platform {
 
 // False when the clipboard could not be opened; then nothing on it changed.
-inline bool putClipboardText(Platform& platform, void* owner, const std::string& text) {
-    if (!platform.clipboardOpen(owner)) return false;
-    platform.clipboardEmpty();
-    bool ok = text.empty() || platform.clipboardSetText(text);
-    platform.clipboardClose();
+inline bool putClipboardText(Clipboard& clipboard, void* owner, const std::string& text) {
+    if (!clipboard.open(owner)) return false;
+    clipboard.empty();
+    bool ok = text.empty() || clipboard.setText(text);
+    clipboard.close();
     return ok;
 }
 

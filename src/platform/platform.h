@@ -1,5 +1,6 @@
-// The one seam to the operating system: everything the elements need of it, and nothing more.
-// Two backends implement it: win32/ (the real one) and headless/ (for tests).
+// The one seam to the operating system: everything the elements need of it, and nothing more, as one
+// interface per facility (windows, dialogs, clipboard, processes, files). Two backends implement it:
+// win32/ (the real one) and headless/ (for tests).
 #pragma once
 
 #include <cstdint>
@@ -126,9 +127,11 @@ struct ProgramStart {
 class EditorWindow;
 class EditorWindowClient;
 
-class Platform {
+// The windows: the main window, its controls and the editor's window, the message loop, message
+// boxes, the screen's DPI and the common controls.
+class Windows {
 public:
-    virtual ~Platform() = default;
+    virtual ~Windows() = default;
 
     virtual void initCommonControls() = 0;
     virtual int logPixelsY() = 0;
@@ -143,27 +146,49 @@ public:
     virtual std::unique_ptr<EditorWindow> createEditorWindow(MainWindow& parent, const ControlSettings& settings,
                                                              EditorWindowClient& client) = 0;
     virtual void runMessageLoop() = 0;
+};
 
+// The open and save dialogs.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
     // Shows the dialog modally; true when the user chose, with the buffer and index updated.
     virtual bool runFileDialog(FileDialogRequest& request) = 0;
+};
 
-    // The clipboard, call by call.
-    virtual bool clipboardOpen(void* owner) = 0;  // owner: one of our windows, which owns it after emptying
-    virtual void clipboardEmpty() = 0;
+// The clipboard, call by call.
+class Clipboard {
+public:
+    virtual ~Clipboard() = default;
+    virtual bool open(void* owner) = 0;  // owner: one of our windows, which owns it after emptying
+    virtual void empty() = 0;
     // One movable CF_TEXT block, zero-terminated.
-    virtual bool clipboardSetText(const std::string& text) = 0;
-    virtual void clipboardClose() = 0;
+    virtual bool setText(const std::string& text) = 0;
+    virtual void close() = 0;
     // Calls read with the clipboard's CF_TEXT up to its zero (empty when it holds none, or another
     // program holds it open), in place: the view is valid only during the call, and the clipboard
     // stays open until it returns (or throws).
-    virtual void readClipboardText(const std::function<void(std::string_view text)>& read) = 0;
+    virtual void readText(const std::function<void(std::string_view text)>& read) = 0;
+};
 
+// Starting programs, and where the program itself was started.
+class Processes {
+public:
+    virtual ~Processes() = default;
     // WinExec-style result: above 31 means started; a programPath that is no program gives 2.
     virtual int startProgram(const ProgramStart& start) = 0;
     virtual std::string startFolder() = 0;  // the current folder when the program started
+};
 
-    // The file primitives.
-    virtual FileSystem& fileSystem() = 0;
+// The seam as a whole: each facility, handed out to the elements that need it.
+class Platform {
+public:
+    virtual ~Platform() = default;
+    virtual Windows& windows() = 0;
+    virtual Dialogs& dialogs() = 0;
+    virtual Clipboard& clipboard() = 0;
+    virtual Processes& processes() = 0;
+    virtual FileSystem& fileSystem() = 0;  // the file primitives
 };
 
 }  // namespace vantrel::platform

@@ -18,7 +18,7 @@ inline void tellOutOfMemory(platform::Platform& platform, std::string_view capti
     try {
         std::string text = "Not enough memory to ";
         for (std::string_view part : what) text += part;
-        platform.errorBox(std::string(caption), text);
+        platform.windows().errorBox(std::string(caption), text);
     } catch (const std::bad_alloc&) {
     }
 }

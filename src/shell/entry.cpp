@@ -10,17 +10,17 @@
 namespace vantrel {
 
 int runProgram(platform::Platform& platform, const char* commandLine) {
-    platform.initCommonControls();
+    platform.windows().initCommonControls();
     // No control has a tooltip, so the tooltip service needs nothing more.
     if (firstArgument(commandLine) == "/ih") {
-        platform.infoBox(kInfoCaption, kInfoText);
+        platform.windows().infoBox(kInfoCaption, kInfoText);
         return 0;
     }
     auto schema = std::make_unique<TClassMainForm_160FAB8>(platform);
     // What the file policies do on their own (a file put back after a stopped save) is told in the usual box.
-    files::setNotices([&platform](const std::string& text) { platform.errorBox(kWindowCaption, text); });
+    files::setNotices([&platform](const std::string& text) { platform.windows().errorBox(kWindowCaption, text); });
     schema->MainForm->start();
-    platform.runMessageLoop();
+    platform.windows().runMessageLoop();
     files::setNotices(nullptr);
     schema.reset();
     return 0;

@@ -16,7 +16,7 @@ platform::Rect alignedRect(platform::Align align, const platform::Rect& d, int c
 }
 
 THIMainForm::THIMainForm(std::string name, platform::Platform& platform, const platform::MainWindowSettings& settings)
-    : Element(std::move(name)), window_(platform.createMainWindow(settings)) {
+    : Element(std::move(name)), window_(platform.windows().createMainWindow(settings)) {
     window_->onCloseRequest = [this] { return closeRequested(); };
     startList_.push_back([this] {
         onCreate.fire();
@@ -46,7 +46,7 @@ THIEdit::THIEdit(std::string name, platform::Platform& platform, platform::MainW
     platform::ControlSettings created = settings;
     std::string initial = created.text;
     created.text.clear();
-    control_ = platform.createEditBox(parent, created);
+    control_ = platform.windows().createEditBox(parent, created);
     control_->onChange = [this] { changed(); };
     // The notification of the initial text fires nothing and switches notification on.
     control_->setText(initial);
@@ -73,7 +73,9 @@ TData THIEdit::text(std::uint16_t) const { return TData::str(control_->text()); 
 
 THIButton::THIButton(std::string name, platform::Platform& platform, platform::MainWindow& parent,
                      const platform::ControlSettings& settings, TData clickValue)
-    : Element(std::move(name)), control_(platform.createPushButton(parent, settings)), clickValue_(std::move(clickValue)) {
+    : Element(std::move(name)),
+      control_(platform.windows().createPushButton(parent, settings)),
+      clickValue_(std::move(clickValue)) {
     control_->onClick = [this] { onClick.fire(clickValue_); };
 }
 

@@ -7,7 +7,7 @@ namespace vantrel {
 
 void THIClipboard::doPutText(TData& v, std::uint16_t) {
     const std::string t = text.readString(v, std::string());
-    platform::putClipboardText(platform_, owner_ ? owner_->nativeHandle() : nullptr, t);
+    platform::putClipboardText(platform_.clipboard(), owner_ ? owner_->nativeHandle() : nullptr, t);
 }
 
 }  // namespace vantrel

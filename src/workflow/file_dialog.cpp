@@ -111,7 +111,7 @@ void FileDialogElement::doExecute(TData& v, std::uint16_t) {
     request.flags = object_->flags;
     request.defExt.clear();
 
-    if (!platform_.runFileDialog(request)) {
+    if (!platform_.dialogs().runFileDialog(request)) {
         object_->fileName.clear();
         onCancel.fire();
         return;
@@ -149,7 +149,7 @@ void THIODialog::fire(const std::string& path) {
     else if (namesNoFile && namesNoFile(path))
         why = "no such file.";
     if (!why.empty()) {
-        platform_.errorBox(settings_.messageCaption, "Cannot read \"" + path + "\": " + why);
+        platform_.windows().errorBox(settings_.messageCaption, "Cannot read \"" + path + "\": " + why);
         return;
     }
     onSelect.fire(TData::str(path));

@@ -34,7 +34,7 @@ void THIStrList::doSave(TData& v, std::uint16_t) {
                                 [&](const files::PieceWriter& write) { return putLinesText(entries_, write); });
         }))
         return;
-    if (!r.ok) platform_.errorBox(caption, files::cannotSaveMessage(path, r));
+    if (!r.ok) platform_.windows().errorBox(caption, files::cannotSaveMessage(path, r));
 }
 
 }  // namespace vantrel

@@ -20,9 +20,9 @@ void THIWinExec::doRun(TData& v, std::uint16_t) {
     start.commandLine = commandLine(start.programName, arguments.readString(v, argumentsProperty_));
     start.show = show_;
     // A folder the user browsed to in a dialog must not decide where the index is found.
-    start.workingFolder = platform_.startFolder();
+    start.workingFolder = platform_.processes().startFolder();
     start.programPath = files::findSystemProgram(platform_.fileSystem(), start.programName);
-    if (platform_.startProgram(start) > 31) onStarted.fire();
+    if (platform_.processes().startProgram(start) > 31) onStarted.fire();
 }
 
 }  // namespace vantrel

@@ -293,7 +293,7 @@ void BM_PasteLarge(benchmark::State& state) {
     e.controller.select({1000, 2}, {1000, 2});
     for (auto _ : state) {
         state.PauseTiming();
-        e.platform.clipboard = clip;  // what the clipboard hands over is a fresh copy each time too
+        e.platform.clipboardText = clip;  // what the clipboard hands over is a fresh copy each time too
         state.ResumeTiming();
         e.controller.keyDown('V', platform::kModCtrl);
         state.PauseTiming();
@@ -375,7 +375,7 @@ int editingMemoryChild() {
     e->controller.keyDown('Y', platform::kModCtrl);
     e->controller.keyDown('Z', platform::kModCtrl);
     e->controller.select({1000, 2}, {1000, 2});
-    e->platform.clipboard = std::move(clip);
+    e->platform.clipboardText = std::move(clip);
     e->controller.keyDown('V', platform::kModCtrl);
     std::printf("%zu %zu %zu %zu\n", bytes, pasted, afterLoadKb, statusKb("VmHWM:"));
     return 0;

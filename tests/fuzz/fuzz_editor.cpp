@@ -81,7 +81,7 @@ public:
             default: {
                 // What another program left on the clipboard, for the next paste.
                 static const char* const kClips[] = {"", "word", "a\r\nb", "\r\n", "\tx\r\n\ty", "x\ry\nz"};
-                platform_.clipboard = kClips[a % std::size(kClips)];
+                platform_.clipboardText = kClips[a % std::size(kClips)];
                 break;
             }
         }

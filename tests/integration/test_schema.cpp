@@ -135,9 +135,9 @@ TEST_F(SchemaTest, TypicalUseEndToEnd) {
     EXPECT_EQ(editorText(), "FilePath = Pistol.rte/Images/Gun.png\r\n") << "the editor keeps its text";
 
     press("Device.ini");
-    EXPECT_EQ(host.clipboard, "IncludeFile = Base.rte/Devices/Pistol.rte/Pistol.ini");
+    EXPECT_EQ(host.clipboardText, "IncludeFile = Base.rte/Devices/Pistol.rte/Pistol.ini");
     EXPECT_EQ(host.clipboardOwner, schema->MainForm->window().nativeHandle()) << "the main window owns the clipboard";
-    EXPECT_EQ(host.clipboard.size(), 52u);
+    EXPECT_EQ(host.clipboardText.size(), 52u);
 
     press("*Device*");
     ASSERT_EQ(host.started.size(), 1u);
@@ -344,7 +344,7 @@ TEST_F(SchemaTest, EmptyEditorSavesOneLineBreak) {
 
 TEST_F(SchemaTest, IncludeLineRoad) {
     press("Device.ini");
-    EXPECT_EQ(host.clipboard, "IncludeFile = ");
+    EXPECT_EQ(host.clipboardText, "IncludeFile = ");
     EXPECT_EQ((std::vector<std::string>{"open", "empty", "set", "close"}), host.clipboardCalls);
 
     box(kIdTargetFolderEdit).setText("a%2b/");
@@ -352,14 +352,14 @@ TEST_F(SchemaTest, IncludeLineRoad) {
     willOpen("C:\\x\\Pistol.ini");
     press("Load");
     press("Device.ini");
-    EXPECT_EQ(host.clipboard, "IncludeFile = aPistol.inib/Pistol.ini");
+    EXPECT_EQ(host.clipboardText, "IncludeFile = aPistol.inib/Pistol.ini");
 
     // Another program holds the clipboard: the press changes nothing.
     host.clipboardBusy = true;
     host.clipboardCalls.clear();
     box(kIdTargetFolderEdit).setText("other/");
     press("Device.ini");
-    EXPECT_EQ(host.clipboard, "IncludeFile = aPistol.inib/Pistol.ini");
+    EXPECT_EQ(host.clipboardText, "IncludeFile = aPistol.inib/Pistol.ini");
     EXPECT_EQ(host.clipboardCalls, std::vector<std::string>{"open"});
 }
 

@@ -30,7 +30,7 @@ struct MemoTest : ::testing::Test {
     std::string text() { return memo.text(0).toText(); }
 
     platform::headless::HeadlessPlatform p;
-    std::unique_ptr<platform::MainWindow> main = p.createMainWindow({});
+    std::unique_ptr<platform::MainWindow> main = p.windows().createMainWindow({});
     THIhilightMemo memo;
     platform::headless::HeadlessEditorWindow* w = nullptr;
 };

@@ -69,7 +69,7 @@ TEST_F(Editor, DrawsRunsAtTheirCellsInTheRuleColours) {
 TEST(EditorSettings, HighlightingOffAndReadOnly) {
     for (bool readOnly : {false, true}) {
         HeadlessPlatform p;
-        auto main = p.createMainWindow({});
+        auto main = p.windows().createMainWindow({});
         platform::ControlSettings settings = memoSpec();
         settings.font.color = 0x123456;
         THIhilightMemo memo{"DefinitionMemo", p, *main, settings};
@@ -358,7 +358,7 @@ TEST_F(Editor, WordsFollowAnEditOfALineWithTabs) {
             w->runIdle();
             c().select(k.from, k.to);
             if (paste) {
-                p.clipboard = k.typed;
+                p.clipboardText = k.typed;
                 press('V', kModCtrl);
             } else {
                 w->type(k.typed);
@@ -383,14 +383,14 @@ TEST_F(Editor, SelectionWordsClipboardUndoRedo) {
     press(Right, kModCtrl | kModShift);
     EXPECT_EQ(c().selectedText(), "beta\t");  // the untouched line gives its TAB back
     press('C', kModCtrl);
-    EXPECT_EQ(p.clipboard, "beta\t");
+    EXPECT_EQ(p.clipboardText, "beta\t");
     EXPECT_EQ(p.clipboardCalls, (std::vector<std::string>{"open", "empty", "set", "close"}));
     press('X', kModCtrl);
     EXPECT_EQ(text(), "alpha gamma\r\ndelta\r\n");
     press(End, kModCtrl);
     press('V', kModCtrl);
     EXPECT_EQ(text(), "alpha gamma\r\ndeltabeta       \r\n");  // pasted into an edited line: TAB expanded
-    p.clipboard = "1\r\n2\r\n";
+    p.clipboardText = "1\r\n2\r\n";
     press('V', kModCtrl);
     EXPECT_EQ(c().caret(), (Pos{3, 0}));
     EXPECT_EQ(text(), "alpha gamma\r\ndeltabeta       1\r\n2\r\n\r\n");

@@ -66,7 +66,7 @@ TEST_F(MemoMemory, ALargePasteKeepsItsLinesAndUndoesExactly) {
     for (int i = 0; clip.size() < editor::EditorController::kSlicedPaste + 100; ++i)
         ((clip += i % 5 != 1 ? "line " : "\tTAB ") += std::to_string(i)) += i % 3 ? "\r\n" : "\n";
     clip += "last";
-    p.clipboard = clip;
+    p.clipboardText = clip;
     w->press(vk::Down);
     w->press(vk::Right, 0);
     w->press(vk::Right, 0);
@@ -97,7 +97,7 @@ TEST_F(MemoMemory, OutOfMemoryLeavesTheEditorAsItWas) {
     loadBytes(file);
     std::string lines;
     for (int i = 0; i < 20000; ++i) lines += "x\r\n";
-    p.clipboard = lines;
+    p.clipboardText = lines;
     w->press('V', kModCtrl);  // its undo takes the 20000 lines out again
     const std::string kept = text();
     const editor::Pos caret = memo.controller().caret();
@@ -112,7 +112,7 @@ TEST_F(MemoMemory, OutOfMemoryLeavesTheEditorAsItWas) {
         {"undo", [&] { w->press('Z', kModCtrl); }, "Not enough memory to undo."},
         {"paste", [&] { w->press('V', kModCtrl); }, "Not enough memory to paste."},
     };
-    p.clipboard = bigClip;
+    p.clipboardText = bigClip;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         p.errorBoxes.clear();

@@ -131,7 +131,7 @@ TEST_F(Memo, BreaksAddedAndJoinedKeepTheirKind) {
     // A paste of several lines into an LF text adds LFs, whatever breaks the clipboard held.
     load("a\nb");
     w->press(platform::vk::Home, kModCtrl);
-    p.clipboard = "1\r\n2\r3\n";
+    p.clipboardText = "1\r\n2\r3\n";
     w->press('V', kModCtrl);
     EXPECT_EQ(text(), "1\n2\n3\na\nb\r\n");
 }

@@ -20,7 +20,7 @@ class PlatformElements : public ::testing::Test {
 protected:
     void SetUp() override {
         Runtime::setLive(true);
-        window = platform.createMainWindow({});
+        window = platform.windows().createMainWindow({});
         for (const char* program : {"notepad.exe", "calc.exe"}) platform.files[std::string("C:\\windows\\system32\\") + program];
     }
     void TearDown() override { Runtime::setLive(false); }
@@ -234,7 +234,7 @@ TEST_F(PlatformElements, ClipboardCallSequence) {
     };
     for (const auto& c : cases) {
         headless::HeadlessPlatform p;
-        p.clipboard = "old";
+        p.clipboardText = "old";
         p.clipboardBusy = c.busy;
         headless::HeadlessMainWindow owner({}, 490, 578);
         THIClipboard port("ClipboardPort", p, &owner);
@@ -242,7 +242,7 @@ TEST_F(PlatformElements, ClipboardCallSequence) {
         port.doPutText(v, 0);
         EXPECT_EQ(p.clipboardCalls, c.calls) << c.why;
         EXPECT_EQ(p.clipboardOwner, owner.nativeHandle()) << c.why << ": the clipboard is opened by the main window";
-        EXPECT_EQ(p.clipboard, c.clipboard) << c.why;
+        EXPECT_EQ(p.clipboardText, c.clipboard) << c.why;
     }
 }
 

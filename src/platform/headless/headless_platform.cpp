@@ -29,71 +29,71 @@ bool HeadlessMainWindow::requestClose() {
     return true;
 }
 
-std::unique_ptr<MainWindow> HeadlessPlatform::createMainWindow(const MainWindowSettings& settings) {
+std::unique_ptr<MainWindow> HeadlessWindows::createMainWindow(const MainWindowSettings& settings) {
     auto w = std::make_unique<HeadlessMainWindow>(settings, clientW, clientH);
     mainWindow = w.get();
     return w;
 }
 
-std::unique_ptr<EditBox> HeadlessPlatform::createEditBox(MainWindow&, const ControlSettings& settings) {
+std::unique_ptr<EditBox> HeadlessWindows::createEditBox(MainWindow&, const ControlSettings& settings) {
     auto e = std::make_unique<HeadlessEditBox>(settings);
     editBoxes.push_back(e.get());
     return e;
 }
 
-std::unique_ptr<PushButton> HeadlessPlatform::createPushButton(MainWindow&, const ControlSettings& settings) {
+std::unique_ptr<PushButton> HeadlessWindows::createPushButton(MainWindow&, const ControlSettings& settings) {
     auto b = std::make_unique<HeadlessPushButton>(settings);
     buttons.push_back(b.get());
     return b;
 }
 
-std::unique_ptr<EditorWindow> HeadlessPlatform::createEditorWindow(MainWindow&, const ControlSettings& settings,
-                                                                   EditorWindowClient& client) {
+std::unique_ptr<EditorWindow> HeadlessWindows::createEditorWindow(MainWindow&, const ControlSettings& settings,
+                                                                  EditorWindowClient& client) {
     auto w = std::make_unique<HeadlessEditorWindow>(settings, client);
     editorWindow = w.get();
     return w;
 }
 
-bool HeadlessPlatform::runFileDialog(FileDialogRequest& request) {
-    dialogRequests.push_back(request);
-    if (!answerDialog) return false;
-    return answerDialog(request);
+bool HeadlessDialogs::runFileDialog(FileDialogRequest& request) {
+    requests.push_back(request);
+    if (!answer) return false;
+    return answer(request);
 }
 
-bool HeadlessPlatform::clipboardOpen(void* owner) {
-    clipboardCalls.push_back("open");
-    clipboardOwner = owner;
-    if (clipboardBusy) return false;
-    clipboardIsOpen_ = true;
+bool HeadlessClipboard::open(void* ownerWindow) {
+    calls.push_back("open");
+    owner = ownerWindow;
+    if (busy) return false;
+    isOpen_ = true;
     return true;
 }
 
-void HeadlessPlatform::clipboardEmpty() {
-    clipboardCalls.push_back("empty");
-    clipboard.clear();
-    clipboardHasText = false;
+void HeadlessClipboard::empty() {
+    calls.push_back("empty");
+    text.clear();
+    hasText = false;
 }
 
-bool HeadlessPlatform::clipboardSetText(const std::string& text) {
-    clipboardCalls.push_back("set");
-    if (!clipboardIsOpen_) return false;
-    clipboard = text.substr(0, text.find('\0'));
-    clipboardHasText = true;
+bool HeadlessClipboard::setText(const std::string& newText) {
+    calls.push_back("set");
+    if (!isOpen_) return false;
+    text = newText.substr(0, newText.find('\0'));
+    hasText = true;
     return true;
 }
 
-void HeadlessPlatform::clipboardClose() {
-    clipboardCalls.push_back("close");
-    clipboardIsOpen_ = false;
+void HeadlessClipboard::close() {
+    calls.push_back("close");
+    isOpen_ = false;
 }
 
-HeadlessEditBox* HeadlessPlatform::editById(int id) const {
+HeadlessEditBox* HeadlessWindows::editById(int id) const {
     for (auto* e : editBoxes)
         if (e->settings.controlId == id) return e;
     return nullptr;
 }
 
-HeadlessPushButton* HeadlessPlatform::buttonByText(const std::string& caption) const {
+HeadlessPushButton* HeadlessWindows::buttonByText(const std::string& caption) const {
     for (auto* b : buttons)
         if (b->settings.text == caption) return b;
     return nullptr;

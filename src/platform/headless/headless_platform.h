@@ -63,7 +63,12 @@ private:
     int clientW_, clientH_;
 };
 
-class HeadlessPlatform : public Platform {
+struct Box {
+    std::string caption, text;
+};
+
+// The controls live in memory; message boxes are remembered, never shown.
+class HeadlessWindows : public Windows {
 public:
     void initCommonControls() override { commonControlsInitialised = true; }
     int logPixelsY() override { return dpiY; }
@@ -81,67 +86,114 @@ public:
                                                      EditorWindowClient& client) override;
     void runMessageLoop() override {}
 
-    bool runFileDialog(FileDialogRequest& request) override;
-
-    bool clipboardOpen(void* owner) override;
-    void clipboardEmpty() override;
-    bool clipboardSetText(const std::string& text) override;
-    void clipboardClose() override;
-    void readClipboardText(const std::function<void(std::string_view)>& read) override {
-        clipboardCalls.push_back("read");
-        read(clipboardBusy ? std::string_view() : std::string_view(clipboard));
-    }
-
-    int startProgram(const ProgramStart& start) override {
-        started.push_back(start);
-        return start.programPath.empty() ? 2 : startResult;
-    }
-    std::string startFolder() override { return startFolderPath; }
-
-    FileSystem& fileSystem() override { return disk; }
-
-    struct Box {
-        std::string caption, text;
-    };
+    HeadlessEditBox* editById(int id) const;
+    HeadlessPushButton* buttonByText(const std::string& caption) const;
 
     // Settings a test may change.
     int dpiY = 96;
     int clientW = 488, clientH = 569;
-    int startResult = 33;
-    std::string startFolderPath = "C:\\Start";
-    void* clipboardOwner = nullptr;  // the owner window of the last open
-    bool clipboardBusy = false;  // another program holds the clipboard open
-
-    // The dialog: the test answers each request; without an answer the user cancels.
-    std::function<bool(FileDialogRequest&)> answerDialog;
-
-    // The in-memory file system, and short names for what tests set most.
-    HeadlessFileSystem disk;
-    std::map<std::string, std::string>& files = disk.files;
-    std::set<std::string>& folders = disk.folders;
-    std::map<std::string, std::string>& unreadable = disk.unreadable;  // path -> reason
-    std::map<std::string, std::string>& unwritable = disk.unwritable;  // path -> reason
 
     // What happened.
     bool commonControlsInitialised = false;
     std::vector<Box> infoBoxes, errorBoxes;
-    std::vector<FileDialogRequest> dialogRequests;
-    std::vector<std::string> clipboardCalls;
-    std::string clipboard;
-    bool clipboardHasText = false;
-    std::vector<ProgramStart> started;
 
     // The controls, in creation order.
     HeadlessMainWindow* mainWindow = nullptr;
     std::vector<HeadlessEditBox*> editBoxes;
     std::vector<HeadlessPushButton*> buttons;
     HeadlessEditorWindow* editorWindow = nullptr;
+};
 
-    HeadlessEditBox* editById(int id) const;
-    HeadlessPushButton* buttonByText(const std::string& caption) const;
+// The test answers each request; without an answer the user cancels.
+class HeadlessDialogs : public Dialogs {
+public:
+    bool runFileDialog(FileDialogRequest& request) override;
+
+    std::function<bool(FileDialogRequest&)> answer;
+    std::vector<FileDialogRequest> requests;
+};
+
+// A clipboard that remembers each call and the text it holds.
+class HeadlessClipboard : public Clipboard {
+public:
+    bool open(void* owner) override;
+    void empty() override;
+    bool setText(const std::string& text) override;
+    void close() override;
+    void readText(const std::function<void(std::string_view)>& read) override {
+        calls.push_back("read");
+        read(busy ? std::string_view() : std::string_view(text));
+    }
+
+    void* owner = nullptr;  // the owner window of the last open
+    bool busy = false;      // another program holds the clipboard open
+    std::vector<std::string> calls;
+    std::string text;
+    bool hasText = false;
 
 private:
-    bool clipboardIsOpen_ = false;
+    bool isOpen_ = false;
+};
+
+// A launcher that remembers what it was asked to start.
+class HeadlessProcesses : public Processes {
+public:
+    int startProgram(const ProgramStart& start) override {
+        started.push_back(start);
+        return start.programPath.empty() ? 2 : startResult;
+    }
+    std::string startFolder() override { return startFolderPath; }
+
+    int startResult = 33;
+    std::string startFolderPath = "C:\\Start";
+    std::vector<ProgramStart> started;
+};
+
+// All facilities in one, with short names for what tests set and read most.
+class HeadlessPlatform : public Platform {
+public:
+    Windows& windows() override { return screen; }
+    Dialogs& dialogs() override { return fileDialogs; }
+    Clipboard& clipboard() override { return clip; }
+    Processes& processes() override { return launcher; }
+    FileSystem& fileSystem() override { return disk; }
+
+    HeadlessWindows screen;
+    HeadlessDialogs fileDialogs;
+    HeadlessClipboard clip;
+    HeadlessProcesses launcher;
+    HeadlessFileSystem disk;  // in memory
+
+    int& dpiY = screen.dpiY;
+    int& clientW = screen.clientW;
+    int& clientH = screen.clientH;
+    std::vector<Box>& infoBoxes = screen.infoBoxes;
+    std::vector<Box>& errorBoxes = screen.errorBoxes;
+    bool& commonControlsInitialised = screen.commonControlsInitialised;
+    HeadlessMainWindow*& mainWindow = screen.mainWindow;
+    std::vector<HeadlessEditBox*>& editBoxes = screen.editBoxes;
+    std::vector<HeadlessPushButton*>& buttons = screen.buttons;
+    HeadlessEditorWindow*& editorWindow = screen.editorWindow;
+    HeadlessEditBox* editById(int id) const { return screen.editById(id); }
+    HeadlessPushButton* buttonByText(const std::string& caption) const { return screen.buttonByText(caption); }
+
+    std::function<bool(FileDialogRequest&)>& answerDialog = fileDialogs.answer;
+    std::vector<FileDialogRequest>& dialogRequests = fileDialogs.requests;
+
+    void*& clipboardOwner = clip.owner;
+    bool& clipboardBusy = clip.busy;
+    std::vector<std::string>& clipboardCalls = clip.calls;
+    std::string& clipboardText = clip.text;
+    bool& clipboardHasText = clip.hasText;
+
+    int& startResult = launcher.startResult;
+    std::string& startFolderPath = launcher.startFolderPath;
+    std::vector<ProgramStart>& started = launcher.started;
+
+    std::map<std::string, std::string>& files = disk.files;
+    std::set<std::string>& folders = disk.folders;
+    std::map<std::string, std::string>& unreadable = disk.unreadable;  // path -> reason
+    std::map<std::string, std::string>& unwritable = disk.unwritable;  // path -> reason
 };
 
 }  // namespace vantrel::platform::headless

@@ -4,14 +4,15 @@
 #include <algorithm>
 
 #include "platform/win32/scoped_handle.h"
+#include "platform/win32/windows_win32.h"
 
 namespace vantrel::platform::win32 {
 
-bool openClipboard(HWND owner) { return OpenClipboard(owner) != 0; }
+bool Win32Clipboard::open(void* owner) { return OpenClipboard(static_cast<HWND>(owner)) != 0; }
 
-void emptyClipboard() { EmptyClipboard(); }
+void Win32Clipboard::empty() { EmptyClipboard(); }
 
-bool setClipboardText(const std::string& text) {
+bool Win32Clipboard::setText(const std::string& text) {
     ScopedGlobal memory(GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, text.size() + 1));
     if (!memory) return false;
     char* p = static_cast<char*>(GlobalLock(memory.get()));
@@ -24,10 +25,10 @@ bool setClipboardText(const std::string& text) {
     return true;
 }
 
-void closeClipboard() { CloseClipboard(); }
+void Win32Clipboard::close() { CloseClipboard(); }
 
-void readClipboardText(HWND owner, const std::function<void(std::string_view)>& read) {
-    if (!OpenClipboard(owner)) return read({});
+void Win32Clipboard::readText(const std::function<void(std::string_view)>& read) {
+    if (!OpenClipboard(windows_.mainHandle())) return read({});
     // Closed (and the block unlocked) however read ends: it may run out of memory.
     struct Open {
         HANDLE locked = nullptr;

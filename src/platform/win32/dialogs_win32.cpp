@@ -5,11 +5,11 @@
 
 namespace vantrel::platform::win32 {
 
-bool runWin32FileDialog(HINSTANCE instance, FileDialogRequest& request) {
+bool Win32Dialogs::runFileDialog(FileDialogRequest& request) {
     OPENFILENAMEA ofn{};
     ofn.lStructSize = sizeof(OPENFILENAMEA);
     ofn.hwndOwner = static_cast<HWND>(request.owner);
-    ofn.hInstance = instance;
+    ofn.hInstance = instance_;
     ofn.lpstrFilter = request.hasFilter ? request.filter.c_str() : nullptr;
     ofn.nFilterIndex = request.filterIndex;
     ofn.lpstrFile = request.file.empty() ? nullptr : request.file.data();

@@ -9,8 +9,16 @@
 
 namespace vantrel::platform::win32 {
 
-// Shows the open or save dialog modally; true when the user chose, with the buffer and index updated.
-bool runWin32FileDialog(HINSTANCE instance, FileDialogRequest& request);
+class Win32Dialogs : public Dialogs {
+public:
+    explicit Win32Dialogs(HINSTANCE instance) : instance_(instance) {}
+    // Shows the open or save dialog modally; true when the user chose, with the buffer and index updated.
+    bool runFileDialog(FileDialogRequest& request) override;
+
+private:
+    HINSTANCE instance_;
+};
+
 // A message box with one OK button, owned by `owner` (null: none), with an error icon when asked.
 void showMessage(HWND owner, const std::string& caption, const std::string& text, bool errorIcon);
 

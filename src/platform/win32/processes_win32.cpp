@@ -9,7 +9,7 @@
 
 namespace vantrel::platform::win32 {
 
-int startWin32Program(const ProgramStart& start) {
+int Win32Processes::startProgram(const ProgramStart& start) {
     if (start.programPath.empty()) return ERROR_FILE_NOT_FOUND;
     std::vector<char> commandLine(start.commandLine.begin(), start.commandLine.end());
     commandLine.push_back('\0');
@@ -28,10 +28,17 @@ int startWin32Program(const ProgramStart& start) {
     return 33;
 }
 
+namespace {
+
+// The process's current folder, or empty.
 std::string currentFolder() {
     char buf[MAX_PATH * 2];
     const DWORD n = GetCurrentDirectoryA(sizeof buf, buf);
     return n > 0 && n < sizeof buf ? std::string(buf, n) : std::string();
 }
+
+}  // namespace
+
+Win32Processes::Win32Processes() : startFolder_(currentFolder()) {}
 
 }  // namespace vantrel::platform::win32

@@ -7,9 +7,16 @@
 
 namespace vantrel::platform::win32 {
 
-// CreateProcess without waiting; the WinExec-style result (above 31: started).
-int startWin32Program(const ProgramStart& start);
-// The process's current folder, or empty.
-std::string currentFolder();
+class Win32Processes : public Processes {
+public:
+    Win32Processes();  // remembers the current folder as the start folder
+
+    // CreateProcess without waiting; the WinExec-style result (above 31: started).
+    int startProgram(const ProgramStart& start) override;
+    std::string startFolder() override { return startFolder_; }
+
+private:
+    std::string startFolder_;
+};
 
 }  // namespace vantrel::platform::win32

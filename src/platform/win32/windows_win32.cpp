@@ -1,10 +1,16 @@
-// The main window, the edit box and the push button on Win32, and the message loop.
+// The main window, the edit box, the push button and the editor's window on Win32, the message loop,
+// message boxes, the DPI and the common controls.
 #include "platform/win32/windows_win32.h"
+
+#include <commctrl.h>
 
 #include <algorithm>
 #include <string>
 
+#include "platform/editor_window.h"
 #include "platform/win32/color.h"
+#include "platform/win32/dialogs_win32.h"
+#include "platform/win32/editor_window_win32.h"
 
 namespace vantrel::platform::win32 {
 
@@ -254,17 +260,48 @@ LRESULT Win32MainWindow::onCtlColor(UINT msg, WPARAM wp, LPARAM lp) {
     return reinterpret_cast<LRESULT>(it->second.brush);
 }
 
-std::unique_ptr<EditBox> createWin32EditBox(Win32MainWindow& parent, HINSTANCE instance,
-                                            const ControlSettings& settings, int dpiY) {
-    return std::make_unique<Win32EditBox>(parent, instance, settings, dpiY);
+void Win32Windows::initCommonControls() {
+    InitCommonControls();
+    INITCOMMONCONTROLSEX icc{sizeof(INITCOMMONCONTROLSEX), 0xFF};
+    InitCommonControlsEx(&icc);
 }
 
-std::unique_ptr<PushButton> createWin32PushButton(Win32MainWindow& parent, HINSTANCE instance,
-                                                  const ControlSettings& settings, int dpiY) {
-    return std::make_unique<Win32PushButton>(parent, instance, settings, dpiY);
+int Win32Windows::logPixelsY() {
+    WindowDC screen(nullptr);
+    const int dpi = GetDeviceCaps(screen.get(), LOGPIXELSY);
+    return dpi > 0 ? dpi : 96;
 }
 
-void runWin32MessageLoop(const Win32MainWindow* main) {
+void Win32Windows::infoBox(const std::string& caption, const std::string& text) {
+    showMessage(nullptr, caption, text, false);
+}
+
+void Win32Windows::errorBox(const std::string& caption, const std::string& text) {
+    showMessage(mainHandle(), caption, text, true);
+}
+
+std::unique_ptr<MainWindow> Win32Windows::createMainWindow(const MainWindowSettings& settings) {
+    auto w = std::make_unique<Win32MainWindow>(instance_, settings, logPixelsY());
+    main_ = w.get();
+    return w;
+}
+
+std::unique_ptr<EditBox> Win32Windows::createEditBox(MainWindow& parent, const ControlSettings& settings) {
+    return std::make_unique<Win32EditBox>(static_cast<Win32MainWindow&>(parent), instance_, settings, logPixelsY());
+}
+
+std::unique_ptr<PushButton> Win32Windows::createPushButton(MainWindow& parent, const ControlSettings& settings) {
+    return std::make_unique<Win32PushButton>(static_cast<Win32MainWindow&>(parent), instance_, settings, logPixelsY());
+}
+
+std::unique_ptr<EditorWindow> Win32Windows::createEditorWindow(MainWindow& parent, const ControlSettings& settings,
+                                                               EditorWindowClient& client) {
+    HWND parentHandle = static_cast<Win32MainWindow&>(parent).handle();
+    return createWin32EditorWindow(parentHandle, settings, client, instance_, logPixelsY());
+}
+
+void Win32Windows::runMessageLoop() {
+    const Win32MainWindow* main = main_;
     MSG msg;
     // Only WM_QUIT ends the loop: a failed fetch (-1, which a huge text sent in from another process
     // can cause) is no reason to end the program and lose the editor's text.

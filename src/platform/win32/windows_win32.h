@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "platform/platform.h"
 #include "platform/win32/scoped_handle.h"
@@ -57,12 +58,30 @@ private:
     std::map<int, Child> children_;
 };
 
-std::unique_ptr<EditBox> createWin32EditBox(Win32MainWindow& parent, HINSTANCE instance,
-                                            const ControlSettings& settings, int dpiY);
-std::unique_ptr<PushButton> createWin32PushButton(Win32MainWindow& parent, HINSTANCE instance,
-                                                  const ControlSettings& settings, int dpiY);
+// The windows facility: the main window and its controls, the editor's window, the message loop,
+// message boxes, the screen's DPI and the common controls.
+class Win32Windows : public Windows {
+public:
+    explicit Win32Windows(HINSTANCE instance) : instance_(instance) {}
 
-// Runs until WM_QUIT, with the main window's Tab navigation once it has asked for it.
-void runWin32MessageLoop(const Win32MainWindow* main);
+    void initCommonControls() override;
+    int logPixelsY() override;
+    void infoBox(const std::string& caption, const std::string& text) override;
+    void errorBox(const std::string& caption, const std::string& text) override;
+
+    std::unique_ptr<MainWindow> createMainWindow(const MainWindowSettings& settings) override;
+    std::unique_ptr<EditBox> createEditBox(MainWindow& parent, const ControlSettings& settings) override;
+    std::unique_ptr<PushButton> createPushButton(MainWindow& parent, const ControlSettings& settings) override;
+    std::unique_ptr<EditorWindow> createEditorWindow(MainWindow& parent, const ControlSettings& settings,
+                                                     EditorWindowClient& client) override;
+    // Runs until WM_QUIT, with the main window's Tab navigation once it has asked for it.
+    void runMessageLoop() override;
+
+    HWND mainHandle() const { return main_ ? main_->handle() : nullptr; }
+
+private:
+    HINSTANCE instance_;
+    Win32MainWindow* main_ = nullptr;
+};
 
 }  // namespace vantrel::platform::win32
