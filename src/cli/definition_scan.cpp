@@ -32,7 +32,7 @@ void DefinitionScan::countControls(std::string_view piece) {
 
 void DefinitionScan::feed(std::string_view piece) {
     bytes += piece.size();
-    countControls(piece);
+    if (!record_) countControls(piece);  // a scan for the replacer's answers needs only the occurrences
     const std::size_t m = search_.size(), k = keep_.size();
     if (m == 0) return;
     const std::string buffer = carry_ + std::string(piece);
@@ -63,6 +63,25 @@ bool DefinitionScan::nextKept() {
     return kept;
 }
 
+void KeptTailReplace::Sink::append(std::string_view s) {
+    if (!ok || s.empty()) return;
+    if (block_.size() + s.size() <= kBlock) {
+        block_.append(s);
+        return;
+    }
+    if (!flush()) return;
+    if (s.size() >= kBlock)
+        ok = out_(s);  // a long unchanged run goes out where it lies
+    else
+        block_.assign(s);
+}
+
+bool KeptTailReplace::Sink::flush() {
+    if (ok && !block_.empty()) ok = out_(block_);
+    block_.clear();
+    return ok;
+}
+
 KeptTailReplace::KeptTailReplace(std::string search, std::string replacement, std::string keep, PieceWriter out)
     : search_(std::move(search)),
       replacement_(std::move(replacement)),
@@ -80,7 +99,7 @@ bool KeptTailReplace::feed(std::string_view piece) {
 
 bool KeptTailReplace::finish() {
     if (sink_.ok) replacer_.finish();
-    return sink_.ok;
+    return sink_.flush();
 }
 
 std::string replaceKeepingTail(std::string_view text, std::string_view search, std::string_view replacement,

@@ -29,6 +29,7 @@ public:
     void feed(std::string_view piece);
 
     // The replacer's veto: whether the next occurrence it meets is kept (recorded answers, in order).
+    // A scan that records them counts no control bytes.
     bool nextKept();
 
     std::uint64_t bytes = 0, nuls = 0, controls = 0, toRewrite = 0, kept = 0;
@@ -49,6 +50,8 @@ private:
 // search is replaced as "GO!" replaces it, but those the scan keeps. Output goes out as it is made.
 class KeptTailReplace {
 public:
+    static constexpr std::size_t kBlock = std::size_t{64} << 10;  // the output goes in blocks of about this size
+
     KeptTailReplace(std::string search, std::string replacement, std::string keep, PieceWriter out);
     KeptTailReplace(const KeptTailReplace&) = delete;
     KeptTailReplace& operator=(const KeptTailReplace&) = delete;
@@ -58,16 +61,18 @@ public:
     bool finish();
 
 private:
+    // The replacer's slices gathered into blocks: a write per slice would be a system call for
+    // every few bytes between two occurrences.
     class Sink : public TextSink {
     public:
         explicit Sink(PieceWriter out) : out_(std::move(out)) {}
-        void append(std::string_view s) override {
-            if (ok && !s.empty()) ok = out_(s);
-        }
+        void append(std::string_view s) override;
+        bool flush();
         bool ok = true;
 
     private:
         PieceWriter out_;
+        std::string block_;
     };
 
     std::string search_, replacement_;

@@ -94,7 +94,7 @@ TEST(KeptTailReplace, APartlyConvertedTextComesOutAsTheWholeConversion) {
 TEST(KeptTailReplace, AFailedWriteStopsIt) {
     int writes = 0;
     KeptTailReplace r("a", "b", "", [&writes](std::string_view) { return ++writes < 2; });
-    const std::string text(100, 'a');
+    const std::string text(KeptTailReplace::kBlock * 3, 'a');  // the output goes in blocks
     EXPECT_FALSE(r.feed(text));
     EXPECT_FALSE(r.feed(text));
     EXPECT_FALSE(r.finish());
