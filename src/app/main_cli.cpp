@@ -86,7 +86,11 @@ public:
     std::string targetFolder() override { return schema_->TargetFolderEdit->text(0).toText(); }
     std::string fileName() override { return schema_->FileNameVar->value(0).toText(); }
     std::string pressGo(const std::string& saveAs, std::function<bool()> keep) override {
-        if (keep) schema_->FolderReplace->veto.connect([keep](std::uint16_t) { return TData::integer(keep() ? 1 : 0); });
+        if (keep) {
+            // The answers were worked out before the press; asking them changes no text.
+            schema_->FolderReplace->veto.connect([keep](std::uint16_t) { return TData::integer(keep() ? 1 : 0); });
+            schema_->FolderReplace->vetoLeavesTextAlone = true;
+        }
         platform_.answerSave(saveAs);
         const std::size_t boxes = platform_.screen.boxes.size();
         platform_.click(kIdGoButton);
