@@ -179,7 +179,8 @@ TEST_F(Game, RunsAtOnceOnOneIndexBothLandTheirLines) {
         put("Base.rte/Devices.ini", kIndex);
         std::vector<pid_t> runs;
         for (int k = 0; k < 3; ++k) {
-            const std::string m = "M" + std::to_string(k) + ".rte";
+            std::string m = "M";  // appended, not "M" + s: GCC 12 misreads that as an overlapping copy
+            m += std::to_string(k) + ".rte";
             put(m + "/m.ini", "A = " + m + "/a\n");
             runs.push_back(
                 start({"convert", "--devices", "--in-place", "--index", "Base.rte/Devices.ini", m + "/m.ini"},
