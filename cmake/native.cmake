@@ -43,7 +43,7 @@ endif()
 file(GLOB VANTREL_CLI_SOURCES CONFIGURE_DEPENDS src/cli/*.cpp src/platform/posix/*.cpp)
 list(REMOVE_ITEM VANTREL_CLI_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/posix/large_blocks.cpp)
 add_library(vantrel_cli STATIC ${VANTREL_CLI_SOURCES})
-target_link_libraries(vantrel_cli PUBLIC vantrel_headless)
+target_link_libraries(vantrel_cli PUBLIC vantrel_core)
 # The program's own allocation function (large blocks on huge pages) belongs to the program alone.
 add_executable(vantrel-cli src/app/main_cli.cpp src/platform/posix/large_blocks.cpp)
 target_link_libraries(vantrel-cli PRIVATE vantrel_cli)

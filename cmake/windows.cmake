@@ -12,8 +12,8 @@ add_executable(vantrel WIN32 src/app/main_win32.cpp resources/vantrel.rc)
 target_link_libraries(vantrel PRIVATE vantrel_win32)
 
 # vantrel-cli.exe: the convert command, a console program, on the window's schema with the scripted
-# backend (the headless controls) and the Win32 file primitives.
-file(GLOB VANTREL_CLI_SOURCES CONFIGURE_DEPENDS src/cli/*.cpp src/platform/headless/*.cpp)
+# backend (its own controls, in memory) and the Win32 file primitives.
+file(GLOB VANTREL_CLI_SOURCES CONFIGURE_DEPENDS src/cli/*.cpp)
 add_executable(vantrel-cli src/app/main_cli.cpp ${VANTREL_CLI_SOURCES})
 target_link_libraries(vantrel-cli PRIVATE vantrel_win32)
 

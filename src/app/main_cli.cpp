@@ -1,5 +1,5 @@
 // The entry point of vantrel-cli: the convert command run on the window's own schema, one fresh
-// window per FILE on a scripted backend, with the files of this machine.
+// window per FILE on the command's scripted backend, with the files of this machine.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -56,7 +56,7 @@ public:
         schema_->MainForm->start();
     }
     ~SchemaWindow() override {
-        platform_.mainWindow->requestClose();
+        platform_.screen.mainWindow->close();
         schema_.reset();
     }
 
@@ -66,26 +66,40 @@ public:
         read_ = {platform::FileReadResult::Status::Failed, {}, "the open dialog did not take the name", 0};
         readDone_ = false;
         platform_.answerOpen(dialogPath);
-        const std::size_t boxes = platform_.errorBoxes.size();
-        click(kIdLoadButton);
-        platform_.answerDialog = nullptr;
+        const std::size_t boxes = platform_.screen.boxes.size();
+        platform_.click(kIdLoadButton);
+        platform_.cancelDialogs();
         // Memory running out on the way (in the read or in the editor) is told in a box, and the
         // road ends there.
         if ((read_.status == platform::FileReadResult::Status::Ok || !readDone_) &&
-            platform_.errorBoxes.size() > boxes) {
+            platform_.screen.boxes.size() > boxes) {
             read_.status = platform::FileReadResult::Status::Failed;
-            read_.reason = oneLine(platform_.errorBoxes.back().text);
+            read_.reason = oneLine(platform_.screen.boxes.back());
         }
         return std::move(read_);
     }
-    void typeSourceFolder(const std::string& text) override { platform_.editById(kIdSourceFolderEdit)->setText(text); }
-    void press(cli::Category c) override { click(c == cli::Category::Devices ? kIdDevicesButton : kIdActorsButton); }
+    void typeSourceFolder(const std::string& text) override { platform_.setText(kIdSourceFolderEdit, text); }
+    void press(cli::Category c) override {
+        platform_.click(c == cli::Category::Devices ? kIdDevicesButton : kIdActorsButton);
+    }
     std::string sourceFolder() override { return schema_->SourceFolderEdit->text(0).toText(); }
     std::string targetFolder() override { return schema_->TargetFolderEdit->text(0).toText(); }
     std::string fileName() override { return schema_->FileNameVar->value(0).toText(); }
+    std::string pressGo(const std::string& saveAs, std::function<bool()> keep) override {
+        if (keep) {
+            // The answers were worked out before the press; asking them changes no text.
+            schema_->FolderReplace->veto.connect([keep](std::uint16_t) { return TData::integer(keep() ? 1 : 0); });
+            schema_->FolderReplace->vetoLeavesTextAlone = true;
+        }
+        platform_.answerSave(saveAs);
+        const std::size_t boxes = platform_.screen.boxes.size();
+        platform_.click(kIdGoButton);
+        platform_.cancelDialogs();
+        return platform_.screen.boxes.size() > boxes ? platform_.screen.boxes.back() : std::string();
+    }
     std::string pressIncludeLine() override {
-        click(kIdIncludeLineButton);
-        return platform_.clipboardText;
+        platform_.click(kIdIncludeLineButton);
+        return platform_.clip.text;
     }
     void forEachTextPiece(const std::function<void(std::string_view)>& f) override {
         schema_->DefinitionMemo->controller().store().forEachChunk(f);
@@ -101,10 +115,6 @@ private:
                 out += c;
             }
         return out;
-    }
-    void click(int id) {
-        for (auto* b : platform_.buttons)
-            if (b->settings.controlId == id) b->click();
     }
 
     cli::ScriptedPlatform platform_;
@@ -166,7 +176,7 @@ int main(int argc, char** argv) {
     files::setNotices([](const std::string& text) { std::fprintf(stderr, "vantrel-cli: %s\n", text.c_str()); });
     cli::Host host;
     host.fs = &fs;
-    host.newWindow = [&fs] { return std::make_unique<SchemaWindow>(fs); };
+    host.newWindow = [](platform::FileSystem& files) { return std::make_unique<SchemaWindow>(files); };
     host.dialogPath = dialogPathOf;
     host.pathSeparator = separators;
     host.progress = terminal;

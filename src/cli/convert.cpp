@@ -14,6 +14,7 @@
 #include "cli/file_checks.h"
 #include "cli/index_rule.h"
 #include "cli/move.h"
+#include "cli/output_files.h"
 #include "cli/progress.h"
 #include "cli/unified_diff.h"
 #include "workflow/file_policy.h"
@@ -28,7 +29,11 @@ struct Checked {
     std::unique_ptr<Window> window;  // loaded and pressed; null when it was let go
     std::string line, search, target, name;
     bool nothingToRewrite = false;
+    std::uint64_t kept = 0;  // occurrences kept because they already end the target folder
 };
+
+// The parts the keep rule reads the editor's text in.
+constexpr std::size_t kScanPart = std::size_t{1} << 20;
 
 class Command {
 public:
@@ -39,7 +44,8 @@ public:
           // Standard output carries the data when there is any (the converted text, the diffs);
           // the include lines then go to standard error.
           reports_(options.dryRun || options.output == Output::StandardOutput ? host.err : host.out),
-          progress_(host.err, host.progress && options.files.size() > 1) {}
+          progress_(host.err, host.progress && options.files.size() > 1),
+          files_(*host.fs) {}
 
     // The index is locked, read and checked and every FILE read and checked before the first write.
     int run() {
@@ -81,7 +87,7 @@ private:
         progress_.clear();
         std::fprintf(reports_, "%s\n", line.c_str());
     }
-    bool writeOut(std::string_view bytes) {
+    bool writeBytes(std::string_view bytes) {
         return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), h_.out) == bytes.size();
     }
     platform::FileReadResult read(const std::string& path) {
@@ -171,7 +177,7 @@ private:
             fail(file, "cannot read: it is not a regular file");
             return false;
         }
-        c.window = h_.newWindow();
+        c.window = h_.newWindow(files_);
         const platform::FileReadResult loaded = c.window->load(file, dialog);
         if (loaded.status != platform::FileReadResult::Status::Ok) {
             fail(file, "cannot read: " + readReason(loaded, file));
@@ -191,6 +197,7 @@ private:
             return false;
         }
         c.nothingToRewrite = scan.toRewrite == 0;
+        c.kept = scan.kept;
         return true;
     }
 
@@ -223,7 +230,7 @@ private:
         const std::string& file = c.file;
         if (!c.window) {
             std::string dialog, reason;
-            c.window = h_.newWindow();
+            c.window = h_.newWindow(files_);
             if (!h_.dialogPath(file, dialog, reason) ||
                 c.window->load(file, dialog).status != platform::FileReadResult::Status::Ok) {
                 fail(file, "cannot read it again: it changed while the others were read");
@@ -232,40 +239,6 @@ private:
             if (o_.source) c.window->typeSourceFolder(*o_.source);
             c.window->press(o_.category);
         }
-        Window& w = *c.window;
-        const std::string keep = keptPrefix(c.search, c.target);
-        // What "GO!" saves for one definition in a fresh window: the list's text form of its one
-        // entry, the editor's text with the source folder replaced, followed by CR LF. In a text
-        // already rewritten in part, the source folder that ends the target folder stays; a text
-        // with nothing left to rewrite stays as it is. Memory running out half-way gives the save
-        // up, which then removes its new file.
-        auto produce = [&](const PieceWriter& put) {
-            try {
-                bool ok = true;
-                if (c.nothingToRewrite) {
-                    w.forEachTextPiece([&](std::string_view piece) { ok = ok && put(piece); });
-                    return ok;
-                }
-                StreamingReplace replace(c.search, c.target, put);
-                replace.keepAfter(keep);
-                w.forEachTextPiece([&](std::string_view piece) {
-                    if (ok) ok = replace.feed(piece);
-                });
-                return ok && replace.finish() && put("\r\n");
-            } catch (const std::bad_alloc&) {
-                noMemory_ = true;
-                return false;
-            }
-        };
-        const bool done = writeResult(c, produce);
-        c.window.reset();
-        if (done && c.nothingToRewrite) report(escaped(file) + ": nothing to rewrite");
-        return done;
-    }
-
-    template <class Produce>
-    bool writeResult(const Checked& c, Produce& produce) {
-        const std::string& file = c.file;
         std::string path;
         if (o_.output != Output::StandardOutput) {
             path = outputPath(file, c.name);
@@ -274,40 +247,102 @@ private:
                 return false;
             }
         }
-        if (o_.dryRun) return showDiff(file, path, produce);
-        if (o_.output == Output::StandardOutput) {
-            const bool written = produce([this](std::string_view p) { return writeOut(p); });
-            if (noMemory_) return false;
-            if (!written || std::fflush(h_.out) != 0) {
-                fail(file, std::string("cannot write to standard output: ") + std::strerror(errno));
-                return false;
-            }
-            return true;
-        }
-        if (c.nothingToRewrite && o_.output == Output::InPlace) return true;
-        const platform::FileWriteResult saved = files::saveFile(*h_.fs, path, produce);
-        if (noMemory_) return false;
-        if (!saved.ok) {
-            fail(file, "cannot save " + path + ": " + saveReason(saved));
-            return false;
-        }
-        return true;
+        const bool done = o_.dryRun ? showDiff(c, path) : writeOut(c, path);
+        c.window.reset();
+        if (done && c.nothingToRewrite) report(escaped(file) + ": nothing to rewrite");
+        return done;
     }
 
-    template <class Produce>
-    bool showDiff(const std::string& file, const std::string& path, Produce& produce) {
-        std::string after;
-        produce([&after](std::string_view p) {
-            after.append(p);
-            return true;
-        });
-        if (noMemory_) return false;
-        const platform::FileReadResult before = read(file);
-        if (before.status != platform::FileReadResult::Status::Ok) {
-            fail(file, "cannot read: " + readReason(before, file));
+    // The result of FILE into the sink, or saved at path when there is none: what "GO!" saves or,
+    // with nothing to rewrite, the editor's text as it is. False when that was told as failed.
+    bool deliver(Checked& c, const std::string& path, const OutputFiles::Sink& sink) {
+        if (c.nothingToRewrite) return deliverUnchanged(c, path, sink);
+        if (sink)
+            files_.streamTo(sink);
+        else
+            files_.saveTo(path);
+        std::function<bool()> keep;
+        std::optional<DefinitionScan> kept;
+        if (c.kept != 0) {
+            // The keep rule's answers for the text "GO!" reads, asked by the replacer in order.
+            kept.emplace(c.search, keptPrefix(c.search, c.target), true);
+            c.window->forEachTextPiece([&](std::string_view piece) {
+                for (std::size_t at = 0; at < piece.size(); at += kScanPart) kept->feed(piece.substr(at, kScanPart));
+            });
+            keep = [&kept] { return kept->nextKept(); };
+        }
+        const std::string told = c.window->pressGo(OutputFiles::kSaveName, keep);
+        if (told.empty()) return true;
+        if (told.rfind("Not enough memory", 0) == 0) {
+            noMemory_ = true;
             return false;
         }
-        writeOut(unifiedDiff(before.bytes.view(), after, file, path.empty() ? "(standard output)" : path));
+        fail(c.file, (sink ? "cannot write to standard output: " : "cannot save " + path + ": ") + toldReason(told));
+        return false;
+    }
+
+    bool deliverUnchanged(Checked& c, const std::string& path, const OutputFiles::Sink& sink) {
+        std::string reason;
+        auto produce = [&](const PieceWriter& put) {
+            bool ok = true;
+            try {
+                c.window->forEachTextPiece([&](std::string_view piece) { ok = ok && put(piece); });
+            } catch (const std::bad_alloc&) {
+                noMemory_ = true;  // the save is given up and removes its new file
+                return false;
+            }
+            return ok;
+        };
+        if (sink) {
+            if (produce([&](std::string_view p) { return sink(p, reason); }) || noMemory_) return !noMemory_;
+            fail(c.file, "cannot write to standard output: " + reason);
+            return false;
+        }
+        if (o_.output == Output::InPlace) return true;
+        const platform::FileWriteResult saved = files::saveFile(*h_.fs, path, produce);
+        if (noMemory_) return false;
+        if (!saved.ok) fail(c.file, "cannot save " + path + ": " + saveReason(saved));
+        return saved.ok;
+    }
+
+    // The reason in what the window told of a failed save.
+    static std::string toldReason(const std::string& told) {
+        const std::size_t paragraph = told.find("\r\n\r\n");
+        if (paragraph != std::string::npos) return told.substr(paragraph + 4);
+        const std::size_t colon = told.find("\": ");
+        if (colon == std::string::npos) return "the write was given up";
+        std::string reason = told.substr(colon + 3);
+        if (!reason.empty() && reason.back() == '.') reason.pop_back();
+        return reason;
+    }
+
+    bool writeOut(Checked& c, const std::string& path) {
+        if (o_.output != Output::StandardOutput) return deliver(c, path, nullptr);
+        const bool written = deliver(c, path, [this](std::string_view p, std::string& reason) {
+            if (p.empty() || std::fwrite(p.data(), 1, p.size(), h_.out) == p.size()) return true;
+            reason = std::strerror(errno);
+            return false;
+        });
+        if (written && std::fflush(h_.out) != 0) {
+            fail(c.file, std::string("cannot write to standard output: ") + std::strerror(errno));
+            return false;
+        }
+        return written;
+    }
+
+    bool showDiff(Checked& c, const std::string& path) {
+        std::string after;
+        if (!deliver(c, path, [&after](std::string_view p, std::string&) {
+                after.append(p);
+                return true;
+            }))
+            return false;
+        const platform::FileReadResult before = read(c.file);
+        if (before.status != platform::FileReadResult::Status::Ok) {
+            fail(c.file, "cannot read: " + readReason(before, c.file));
+            return false;
+        }
+        writeBytes(unifiedDiff(before.bytes.view(), after, c.file, path.empty() ? "(standard output)" : path));
         return true;
     }
 
@@ -316,7 +351,7 @@ private:
         std::vector<bool> added;
         for (const std::string& l : lines) added.push_back(appendLine(index, l));
         if (o_.dryRun) {
-            writeOut(unifiedDiff(before, index, *o_.index, *o_.index));
+            writeBytes(unifiedDiff(before, index, *o_.index, *o_.index));
         } else if (index != before) {
             const platform::FileWriteResult saved = files::saveFile(*h_.fs, *o_.index, index);
             if (!saved.ok) {
@@ -335,6 +370,7 @@ private:
     std::FILE* reports_;
     Progress progress_;
     std::set<std::string> written_;
+    OutputFiles files_;  // what the windows read and save through
     bool failed_ = false, noMemory_ = false;
 };
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "cli/options.h"
-#include "cli/rewrite.h"
+#include "cli/definition_scan.h"
 #include "platform/file_system.h"
 
 namespace vantrel::cli {
@@ -29,13 +29,18 @@ public:
     virtual std::string targetFolder() = 0;      // the upper box
     virtual std::string fileName() = 0;          // the named variable "namen"
     virtual std::string pressIncludeLine() = 0;  // "Device.ini": what it put on the clipboard
+    // "GO!", the save dialog answered with `saveAs`: the window's replacer (asking `keep` before
+    // each replacement, when set) and the list's save through the window's file system. What the
+    // window told the user (a failed save, memory running out); empty when it told nothing.
+    virtual std::string pressGo(const std::string& saveAs, std::function<bool()> keep) = 0;
     // The editor's text as "GO!" reads it, in consecutive pieces.
     virtual void forEachTextPiece(const std::function<void(std::string_view)>& f) = 0;
 };
 
 // What the command needs of the machine it runs on.
 struct Host {
-    std::function<std::unique_ptr<Window>()> newWindow;
+    // A fresh window whose saves and reads go through `files`.
+    std::function<std::unique_ptr<Window>(platform::FileSystem& files)> newWindow;
     // The path of FILE as the open dialog would return it (full, with backslashes); false with
     // the reason when it has none.
     std::function<bool(const std::string& file, std::string& dialogPath, std::string& reason)> dialogPath;

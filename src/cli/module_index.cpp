@@ -7,7 +7,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "cli/rewrite.h"
+#include "cli/definition_scan.h"
 
 namespace vantrel::cli {
 
@@ -92,7 +92,7 @@ ModuleIndex moduleIncludeLines(const fs::path& folder, const std::string& module
     const std::string own = replacement + indexFile.filename().string();
     for (std::string& v : values) {
         if (foldCase) foldLetterCase(v, search);
-        const std::string line = "IncludeFile = " + replaceKeepingTail({}, v, search, replacement, keep);
+        const std::string line = "IncludeFile = " + replaceKeepingTail(v, search, replacement, keep);
         if (!indexFile.empty() && sameIgnoringCase(line.substr(14), own)) continue;  // never the module's own index
         if (std::find(r.lines.begin(), r.lines.end(), line) == r.lines.end()) r.lines.push_back(line);
     }

@@ -17,7 +17,7 @@
 #include "cli/module_index.h"
 #include "cli/move_copy.h"
 #include "cli/progress.h"
-#include "cli/rewrite.h"
+#include "cli/definition_scan.h"
 #include "cli/unified_diff.h"
 #include "workflow/file_policy.h"
 
@@ -310,8 +310,7 @@ private:
             return !e;
         };
         LetterCaseScan cases(search_, label, h_.namesIgnoreCase);
-        StreamingReplace replace(search_, replacement_, put, kPart);
-        replace.keepAfter(keep_);
+        KeptTailReplace replace(search_, replacement_, keep_, put);
         std::vector<char> part(kPart);
         std::string folding;  // with names that ignore letter case: the text not yet folded, cut after a line
         for (std::size_t got = 1; got != 0;) {
@@ -474,7 +473,7 @@ int Move::dryRun() {
         const platform::FileReadResult r =
             files::readWholeFile(*h_.fs, (module_ / e.rel).string(), std::numeric_limits<std::uint64_t>::max());
         if (r.status != platform::FileReadResult::Status::Ok) return fail((module_ / e.rel).string(), "cannot read it");
-        const std::string after = replaceKeepingTail({}, r.bytes.view(), search_, replacement_, keep_);
+        const std::string after = replaceKeepingTail(r.bytes.view(), search_, replacement_, keep_);
         const std::string label = (target_ / e.rel).generic_string();
         std::fputs(unifiedDiff(r.bytes.view(), after, label, label).c_str(), h_.out);
     }

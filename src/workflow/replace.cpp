@@ -91,8 +91,9 @@ TData THIReplace::rewrite(TData& v) {
     std::function<bool()> askVeto;
     if (veto.connected()) askVeto = [this] { return veto.readInt() != 0; };
     // A veto is another element's getter and may do anything, so a text held by a live source is
-    // joined before the first question.
-    const TData settled = askVeto && t.source && !t.source->stable() ? TData::str(t.toText()) : TData();
+    // joined before the first question, unless whoever wired it says it changes no text.
+    const bool join = askVeto && !vetoLeavesTextAlone && t.source && !t.source->stable();
+    const TData settled = join ? TData::str(t.toText()) : TData();
     const TData& in = settled.kind == DataKind::Str ? settled : t;
     auto replaceInto = [&](TextSink& out) {
         PieceReplacer replacer(s, r, std::move(askVeto), out);

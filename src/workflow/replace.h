@@ -62,6 +62,9 @@ public:
     DataPoint search;       // unwired: the search property
     DataPoint replacement;  // unwired: the replacement property
     DataPoint veto;         // asked per match; non-zero keeps that occurrence
+    // Set by whoever wires a veto whose getter changes no text (it answers from what it was told
+    // beforehand): the text is then read in place, as without a veto.
+    bool vetoLeavesTextAlone = false;
 
 private:
     TData rewrite(TData& v);

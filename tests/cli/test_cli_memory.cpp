@@ -9,6 +9,7 @@
 
 #include "cli/convert.h"
 #include "platform/posix/posix_file_system.h"
+#include "workflow/file_policy.h"
 
 namespace fs = std::filesystem;
 using namespace vantrel;
@@ -19,6 +20,7 @@ namespace {
 // given.
 class Window : public cli::Window {
 public:
+    explicit Window(platform::FileSystem& files) : files_(files) {}
     platform::FileReadResult load(const std::string& file, const std::string&) override {
         name_ = fs::path(file).filename().string();
         runsOut_ = name_ == "a.ini";
@@ -36,8 +38,23 @@ public:
         f("A.rte/x\r\n");
         if (runsOut_) throw std::bad_alloc();
     }
+    // As the list's save does it: the rewritten text and CR LF into the new file, memory running
+    // out on the way told in a box.
+    std::string pressGo(const std::string& saveAs, std::function<bool()>) override {
+        try {
+            const platform::FileWriteResult r = files::saveFile(files_, saveAs, [&](const files::PieceWriter& put) {
+                bool ok = true;
+                forEachTextPiece([&](std::string_view) { ok = put("T/x\r\n") && put("\r\n"); });
+                return ok;
+            });
+            return r.ok ? std::string() : "Cannot save \"" + saveAs + "\".\r\n\r\n" + r.reason;
+        } catch (const std::bad_alloc&) {
+            return "Not enough memory to save \"" + saveAs + "\".";
+        }
+    }
 
 private:
+    platform::FileSystem& files_;
     bool runsOut_ = false;
     std::string name_;
 };
@@ -66,7 +83,7 @@ TEST(OutOfMemory, TheFileFailsAloneAndItsOutputStaysAsItWas) {
     std::FILE* err = std::tmpfile();
     cli::Host host;
     host.fs = &files;
-    host.newWindow = [] { return std::make_unique<Window>(); };
+    host.newWindow = [](platform::FileSystem& files) { return std::make_unique<Window>(files); };
     host.dialogPath = [](const std::string& f, std::string& d, std::string&) { return d = f, true; };
     host.out = out;
     host.err = err;

@@ -1,5 +1,5 @@
-// The command's parts on their own: the streamed rewrite against the replacer's rule on the whole
-// text, the index rule, the unified diff (applied back with patch) and the argument rules.
+// The command's parts on their own: the keep rule over the window's replacer against the rule on
+// the whole text, the index rule, the unified diff (applied back with patch) and the argument rules.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,7 +11,7 @@
 
 #include "cli/index_rule.h"
 #include "cli/options.h"
-#include "cli/rewrite.h"
+#include "cli/definition_scan.h"
 #include "cli/unified_diff.h"
 #include "workflow/replace.h"
 
@@ -21,29 +21,45 @@ using namespace vantrel::cli;
 namespace {
 
 std::string streamed(const std::vector<std::string_view>& pieces, const std::string& search, const std::string& repl,
-                     std::size_t window, std::size_t threadFrom = StreamingReplace::kThreadFrom) {
+                     const std::string& keep = {}) {
     std::string out;
-    StreamingReplace r(search, repl, [&out](std::string_view p) {
+    KeptTailReplace r(search, repl, keep, [&out](std::string_view p) {
         out.append(p);
         return true;
-    }, window, threadFrom);
+    });
     for (std::string_view p : pieces) EXPECT_TRUE(r.feed(p));
     EXPECT_TRUE(r.finish());
     return out;
 }
 
-TEST(StreamingReplace, EqualsTheRuleOnTheWholeTextForAnyCutsAndWindows) {
+// The keep rule on a whole text, written plainly: left to right without overlap, an occurrence
+// right after keep stays and the search resumes after it.
+std::string keptPlainly(const std::string& text, const std::string& search, const std::string& repl,
+                        const std::string& keep) {
+    if (search.empty()) return text;
+    std::string out;
+    std::size_t p = 0, q;
+    while ((q = text.find(search, p)) != std::string::npos) {
+        const bool kept = !keep.empty() && q >= keep.size() && text.compare(q - keep.size(), keep.size(), keep) == 0;
+        out += text.substr(p, q - p) + (kept ? search : repl);
+        p = q + search.size();
+    }
+    return out + text.substr(p);
+}
+
+TEST(KeptTailReplace, EqualsTheRuleOnTheWholeTextForAnyCuts) {
     // Small alphabets make occurrences overlap, abut and straddle every cut.
-    const std::vector<std::string> searches = {"", "a", "ab", "aa", "aba", "Pistol.rte/"};
+    const std::vector<std::string> searches = {"", "a", "ab", "aa", "aba", "a/a/", "Pistol.rte/"};
     const std::vector<std::string> replacements = {"", "x", "abab", "Base.rte/Devices/Pistol.rte/"};
+    const std::vector<std::string> keeps = {"", "b", "ab", "Base.rte/Devices/"};
     std::mt19937 rng(12345);
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 600; ++round) {
         const bool pistol = round % 4 == 0;
         std::string text;
         const std::size_t len = rng() % 200;
         for (std::size_t i = 0; i < len; ++i) {
             if (pistol && rng() % 8 == 0)
-                text += "Pistol.rte/";
+                text += rng() % 2 ? "Pistol.rte/" : "Base.rte/Devices/Pistol.rte/";
             else
                 text += "ab/\r"[rng() % 4];
         }
@@ -55,34 +71,34 @@ TEST(StreamingReplace, EqualsTheRuleOnTheWholeTextForAnyCutsAndWindows) {
         }
         const std::string& s = searches[rng() % searches.size()];
         const std::string& r = replacements[rng() % replacements.size()];
-        const std::size_t window = rng() % 9 + 1;
-        const std::size_t threadFrom = round % 8 == 0 ? 0 : StreamingReplace::kThreadFrom;  // some on threads
-        ASSERT_EQ(streamed(pieces, s, r, window, threadFrom), replaceAll(text, s, r))
-            << "text \"" << text << "\" search \"" << s << "\" window " << window;
+        const std::string& k = keeps[rng() % keeps.size()];
+        ASSERT_EQ(streamed(pieces, s, r, k), keptPlainly(text, s, r, k))
+            << "text \"" << text << "\" search \"" << s << "\" keep \"" << k << "\"";
+        if (k.empty()) {
+            ASSERT_EQ(streamed(pieces, s, r), replaceAll(text, s, r)) << "the window's own rule";
+        }
+        ASSERT_EQ(replaceKeepingTail(text, s, r, k), keptPlainly(text, s, r, k));
     }
 }
 
-TEST(StreamingReplace, WholeUntouchedTextAndAStraddlingOccurrence) {
-    const std::string big(3000, 'x');
-    const std::string text = big + "Pistol.rte/" + big + "Pistol.rte/";
-    const std::string want = replaceAll(text, "Pistol.rte/", "Base.rte/Devices/Pistol.rte/");
-    EXPECT_EQ(streamed({text}, "Pistol.rte/", "Base.rte/Devices/Pistol.rte/", 1000), want);
-    const std::string_view v(text);
-    EXPECT_EQ(streamed({v.substr(0, 3005), v.substr(3005)}, "Pistol.rte/", "Base.rte/Devices/Pistol.rte/", 64), want);
-    EXPECT_EQ(streamed({text}, "Pistol.rte/", "Base.rte/Devices/Pistol.rte/", 100, 0), want) << "windows on threads";
-    EXPECT_EQ(streamed({}, "Pistol.rte/", "x", 64), "") << "an empty text stays empty";
+TEST(KeptTailReplace, APartlyConvertedTextComesOutAsTheWholeConversion) {
+    const std::string target = "Base.rte/Devices/a/a/";
+    // "a/a/a/" converted is "Base.rte/Devices/a/a/a/": converting that again changes nothing.
+    EXPECT_EQ(replaceKeepingTail("Base.rte/Devices/a/a/a/", "a/a/", target, "Base.rte/Devices/"),
+              "Base.rte/Devices/a/a/a/");
+    EXPECT_EQ(replaceKeepingTail("x Pistol.rte/p.png Base.rte/Devices/Pistol.rte/q.png", "Pistol.rte/",
+                                 "Base.rte/Devices/Pistol.rte/", "Base.rte/Devices/"),
+              "x Base.rte/Devices/Pistol.rte/p.png Base.rte/Devices/Pistol.rte/q.png");
 }
 
-TEST(StreamingReplace, AFailedWriteStopsIt) {
+TEST(KeptTailReplace, AFailedWriteStopsIt) {
     int writes = 0;
-    for (std::size_t threadFrom : {StreamingReplace::kThreadFrom, std::size_t{0}}) {
-        writes = 0;
-        StreamingReplace r("a", "b", [&writes](std::string_view) { return ++writes < 2; }, 4, threadFrom);
-        const std::string text(100, 'a');
-        EXPECT_FALSE(r.feed(text));
-        EXPECT_FALSE(r.finish());
-        EXPECT_EQ(writes, 2);
-    }
+    KeptTailReplace r("a", "b", "", [&writes](std::string_view) { return ++writes < 2; });
+    const std::string text(KeptTailReplace::kBlock * 3, 'a');  // the output goes in blocks
+    EXPECT_FALSE(r.feed(text));
+    EXPECT_FALSE(r.feed(text));
+    EXPECT_FALSE(r.finish());
+    EXPECT_EQ(writes, 2);
 }
 
 struct IndexCase {

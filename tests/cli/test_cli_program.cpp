@@ -33,6 +33,13 @@ TEST_F(Game, SourceAndTargetFolders) {
         // A backslash typed there stays in the search text but not in the target.
         {"x.rte/x.ini", {"--devices", "--source=Mods\\P.rte/"}, "Mods\\P.rte/a Mods/P.rte/b",
          "Base.rte/Devices/Mods/P.rte/a Mods/P.rte/b", "IncludeFile = Base.rte/Devices/Mods/P.rte/x.ini"},
+        // A partly converted definition keeps what already ends the target folder, also where a
+        // source folder overlaps itself: a second run changes nothing.
+        {"Pistol.rte/Pistol.ini", {"--devices"}, "Pistol.rte/a.png Base.rte/Devices/Pistol.rte/b.png",
+         "Base.rte/Devices/Pistol.rte/a.png Base.rte/Devices/Pistol.rte/b.png",
+         "IncludeFile = Base.rte/Devices/Pistol.rte/Pistol.ini"},
+        {"x.rte/x.ini", {"--devices", "--source", "a/a/"}, "Base.rte/Devices/a/a/a/ a/a/a/",
+         "Base.rte/Devices/a/a/a/ Base.rte/Devices/a/a/a/", "IncludeFile = Base.rte/Devices/a/a/x.ini"},
         // Letter case and 8-bit bytes in names reach both as they are.
         {"Caf\xe9.RTE/G\xfcn.INI", {"--devices"}, "Caf\xe9.RTE/a caf\xe9.rte/b", "Base.rte/Devices/Caf\xe9.RTE/a caf\xe9.rte/b",
          "IncludeFile = Base.rte/Devices/Caf\xe9.RTE/G\xfcn.INI"},
