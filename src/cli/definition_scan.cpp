@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "runtime/byte_search.h"
+#include "text/byte_search.h"
 
 namespace vantrel::cli {
 
