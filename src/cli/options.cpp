@@ -141,7 +141,10 @@ ParseResult parseArguments(const std::vector<std::string>& args) {
     return r;
 }
 
-std::string usageText(const std::string& program) {
+namespace {
+
+// The command lines of the three commands, as both the short usage and the help begin.
+std::string commandLines(const std::string& program) {
     return "usage: " + program +
            " convert (--devices | --actors) [--source FOLDER/] [--out DIR | --in-place]\n"
            "       [--index INDEX] [--dry-run] FILE...\n"
@@ -149,23 +152,24 @@ std::string usageText(const std::string& program) {
            program +
            " move MODULE.rte (--devices | --actors) [--game DIR] [--index INDEX]\n"
            "       [--remove-source] [--dry-run]\n"
-           "Try '" +
-           program + " --help' for more.\n";
+           "       " +
+           program + " check [--game DIR] [PATH...]\n";
+}
+
+}  // namespace
+
+std::string usageText(const std::string& program) {
+    return commandLines(program) + "Try '" + program + " --help' for more.\n";
 }
 
 std::string helpText(const std::string& program) {
-    return "usage: " + program +
-           " convert (--devices | --actors) [--source FOLDER/] [--out DIR | --in-place]\n"
-           "       [--index INDEX] [--dry-run] FILE...\n"
-           "       " +
-           program +
-           " move MODULE.rte (--devices | --actors) [--game DIR] [--index INDEX]\n"
-           "       [--remove-source] [--dry-run]\n"
+    return commandLines(program) +
            "\n"
-           "Moves item definitions into the main module as the window does with Load, \"Devices\" or\n"
-           "\"Actors\" and \"GO!\": every occurrence of the source folder (the folder that holds FILE,\n"
+           "convert moves item definitions into the main module as the window does with Load, \"Devices\"\n"
+           "or \"Actors\" and \"GO!\": every occurrence of the source folder (the folder that holds FILE,\n"
            "followed by \"/\") becomes the target folder (Base.rte/Devices/ or Base.rte/Actors/ followed\n"
            "by the source folder), and the include line \"IncludeFile = <target><file name>\" is printed.\n"
+           "An occurrence that already ends the target stays; a FILE with nothing to rewrite is left as it is.\n"
            "\n"
            "  --devices, --actors  the category folder of the target\n"
            "  --source FOLDER/     the source folder to replace, in place of the folder that holds FILE\n"
@@ -178,8 +182,6 @@ std::string helpText(const std::string& program) {
            "  --                   every argument after it is a FILE\n"
            "  --help               this text\n"
            "\n"
-           "Exit status: 0 when every FILE was converted, 1 when any failed, 2 for a usage error.\n"
-           "\n"
            "move copies the module folder DIR/MODULE.rte with all its files into DIR/Base.rte/Devices/\n"
            "(or Actors/), rewrites its .ini and .lua files for the new place, appends its include lines\n"
            "(those of its Index.ini) to the index (Base.rte/Devices.ini or Actors.ini, or INDEX) and checks\n"
@@ -188,11 +190,16 @@ std::string helpText(const std::string& program) {
            "  --remove-source      remove DIR/MODULE.rte once everything else succeeded\n"
            "  --dry-run            write nothing; print the plan and the diffs (patch -p0 applies them)\n"
            "\n"
-           "Example, in the game folder, after copying the item Pistol.rte into Base.rte/Devices/:\n"
+           "check looks up every file the .ini and .lua files under DIR (or under each PATH) name, and\n"
+           "prints each reference that names no file, or names one only in other letter case.\n"
+           "\n"
+           "Exit status: 0 when everything succeeded (check: every reference resolves), 1 when anything\n"
+           "failed, 2 for a usage error.\n"
+           "\n"
+           "Example, in the game folder:\n"
            "  " +
            program +
-           " convert --devices --in-place --source Pistol.rte/ \\\n"
-           "      --index Base.rte/Devices.ini Base.rte/Devices/Pistol.rte/Pistol.ini\n"
+           " move Pistol.rte --devices\n"
            "  IncludeFile = Base.rte/Devices/Pistol.rte/Pistol.ini (added)\n";
 }
 
