@@ -1,9 +1,11 @@
-// The editor controller: dispatches the window's reports (keys through the key table), makes every edit one undo
-// step, drives the completion list and answers outside readers.
+// The editor controller: dispatches the window's reports (keys through the key table) to the editing rules and the
+// view, and drives the completion list.
 #include "editor/editor_controller.h"
 
 #include <algorithm>
 #include <new>
+
+#include "platform/clipboard_text.h"
 
 namespace vantrel::editor {
 
@@ -18,43 +20,48 @@ constexpr std::size_t kWordWindow = 4096;  // cells each side of the caret searc
 
 }  // namespace
 
+// One row for each command, in the order of Command.
 const std::array<EditorController::CommandRow, static_cast<std::size_t>(Command::Count)> EditorController::kCommands = {{
     {nullptr, false, "change the text"},  // None
-    {&EditorController::charLeft, true, "change the text"},
-    {&EditorController::charRight, true, "change the text"},
-    {&EditorController::wordLeftCommand, true, "change the text"},
-    {&EditorController::wordRightCommand, true, "change the text"},
-    {&EditorController::lineUp, true, "change the text"},
-    {&EditorController::lineDown, true, "change the text"},
-    {&EditorController::scrollUp, false, "change the text"},
-    {&EditorController::scrollDown, false, "change the text"},
-    {&EditorController::pageUp, true, "change the text"},
-    {&EditorController::pageDown, true, "change the text"},
-    {&EditorController::lineHome, true, "change the text"},
-    {&EditorController::lineEnd, true, "change the text"},
-    {&EditorController::textHome, true, "change the text"},
-    {&EditorController::textEnd, true, "change the text"},
-    {&EditorController::backspace, true, "change the text"},
-    {&EditorController::deleteForward, true, "change the text"},
-    {&EditorController::enter, true, "change the text"},
-    {&EditorController::tab, true, "change the text"},
-    {&EditorController::toggleOverwrite, true, "change the text"},
-    {&EditorController::selectAll, true, "change the text"},
-    {&EditorController::copy, true, "copy"},
-    {&EditorController::cut, true, "cut"},
-    {&EditorController::paste, true, "paste"},
-    {&EditorController::undo, true, "undo"},
-    {&EditorController::redo, true, "redo"},
-    {&EditorController::toggleBookmark, true, "change the text"},
-    {&EditorController::goToBookmark, true, "change the text"},
+    {[](EditorController& c, bool shift) { c.editing_.charLeft(shift); }, true, "change the text"},
+    {[](EditorController& c, bool shift) { c.editing_.charRight(shift); }, true, "change the text"},
+    {[](EditorController& c, bool shift) { c.editing_.wordLeftMove(shift); }, true, "change the text"},
+    {[](EditorController& c, bool shift) { c.editing_.wordRightMove(shift); }, true, "change the text"},
+    {[](EditorController& c, bool shift) { c.editing_.lineUp(shift); }, true, "change the text"},
+    {[](EditorController& c, bool shift) { c.editing_.lineDown(shift); }, true, "change the text"},
+    {[](EditorController& c, bool) { c.view_.setTop(c.view_.top() ? c.view_.top() - 1 : 0); }, false, "change the text"},
+    {[](EditorController& c, bool) { c.view_.setTop(c.view_.top() + 1); }, false, "change the text"},
+    {[](EditorController& c, bool shift) { c.pageUp(shift); }, true, "change the text"},
+    {[](EditorController& c, bool shift) { c.pageDown(shift); }, true, "change the text"},
+    {[](EditorController& c, bool shift) { c.editing_.lineHome(shift); }, true, "change the text"},
+    {[](EditorController& c, bool shift) { c.editing_.lineEnd(shift); }, true, "change the text"},
+    {[](EditorController& c, bool shift) { c.editing_.textHome(shift); }, true, "change the text"},
+    {[](EditorController& c, bool shift) { c.editing_.textEnd(shift); }, true, "change the text"},
+    {[](EditorController& c, bool) { c.editing_.backspace(); }, true, "change the text"},
+    {[](EditorController& c, bool) { c.editing_.deleteForward(); }, true, "change the text"},
+    {[](EditorController& c, bool) { c.editing_.enter(); }, true, "change the text"},
+    {[](EditorController& c, bool) { c.editing_.tab(); }, true, "change the text"},
+    {[](EditorController& c, bool) { c.editing_.toggleOverwrite(); }, true, "change the text"},
+    {[](EditorController& c, bool) { c.editing_.selectAll(); }, true, "change the text"},
+    {[](EditorController& c, bool) { c.copy(); }, true, "copy"},
+    {[](EditorController& c, bool) { c.cut(); }, true, "cut"},
+    {[](EditorController& c, bool) { c.paste(); }, true, "paste"},
+    {[](EditorController& c, bool) { c.editing_.undo(); }, true, "undo"},
+    {[](EditorController& c, bool) { c.editing_.redo(); }, true, "redo"},
+    {[](EditorController& c, bool) { c.toggleBookmark(); }, true, "change the text"},
+    {[](EditorController& c, bool) { c.editing_.goToBookmark(c.key_ - '0'); }, true, "change the text"},
 }};
 
 EditorController::EditorController(platform::Platform& platform, EditorSettings settings)
-    : platform_(platform), settings_(std::move(settings)), overwrite_(settings_.overwrite) {
+    : platform_(platform), settings_(std::move(settings)) {
     viewSettings_ = {settings_.rightMargin, settings_.marginColumn, settings_.marginColor, settings_.background};
     view_.onScrolled = [this](bool vertical, int pos) {
         if (onScrolled) onScrolled(vertical, pos);
     };
+    editing_.onEdited = [this] {
+        if (onEdited) onEdited();
+    };
+    editing_.onLineChanged = [this](std::size_t line, std::size_t col) { view_.lineChangedFrom(line, col); };
 }
 
 void EditorController::attach(platform::EditorWindow& window) {
@@ -66,12 +73,6 @@ void EditorController::attach(platform::EditorWindow& window) {
 
 int EditorController::rows() const { return window_ ? std::max(1, window_->visibleRows()) : 1; }
 int EditorController::cols() const { return window_ ? std::max(1, window_->visibleColumns()) : 1; }
-
-std::string EditorController::expanded(std::size_t line) const {
-    std::string out;
-    if (line < doc_.lineCount()) doc_.store().appendCells(out, line, 0);
-    return out;
-}
 
 // ---- whole-text changes ----
 
@@ -98,8 +99,7 @@ void EditorController::clearText() {
     doc_.clear();
     history_.forget();
     view_.forgetLines();
-    caret_ = anchor_ = {};
-    desiredCol_ = 0;
+    editing_.reset();
 }
 
 void EditorController::showAfterTextChange() {
@@ -107,60 +107,43 @@ void EditorController::showAfterTextChange() {
     refresh(true);
 }
 
-// ---- the one way the text changes ----
+// ---- the commands that reach beyond the editing rules ----
 
-bool EditorController::prepareEdit(Pos& a, Pos& b) {
-    if (settings_.readOnly) return false;
-    a = doc_.clamp(a);
-    b = doc_.clamp(b);
-    if (b < a) std::swap(a, b);
-    history_.reserve();  // so that the step, once the text has changed, can be recorded
-    return true;
+void EditorController::select(Pos anchor, Pos caret) {
+    editing_.select(anchor, caret);
+    refresh(true);
 }
 
-void EditorController::edit(Pos a, Pos b, std::vector<std::string> pieces, bool typing) {
-    if (!prepareEdit(a, b) || (a == b && pieces.size() == 1 && pieces[0].empty())) return;
-    EditStep s;
-    s.from = a;
-    s.removedEnd = b;
-    s.typing = typing;
-    finishEdit(std::move(s), doc_.replace(a, b, std::move(pieces)));
+void EditorController::pageUp(bool shift) {
+    const std::size_t page = static_cast<std::size_t>(rows());
+    view_.setTop(view_.top() > page ? view_.top() - page : 0);
+    editing_.pageUp(shift, page);
 }
 
-void EditorController::editWithText(Pos a, Pos b, std::string_view text) {
-    if (!prepareEdit(a, b)) return;
-    EditStep s;
-    s.from = a;
-    s.removedEnd = b;
-    finishEdit(std::move(s), doc_.replaceWithText(a, b, text));
+void EditorController::pageDown(bool shift) {
+    const std::size_t page = static_cast<std::size_t>(rows());
+    view_.setTop(view_.top() + page);
+    editing_.pageDown(shift, page);
 }
 
-void EditorController::finishEdit(EditStep s, Document::Change c) {
-    // One line that stays one line keeps the colouring done before the change (the paint of its far end then
-    // starts near it).
-    if (s.from.line == s.removedEnd.line && c.end.line == s.from.line && c.originalLines == 1)
-        view_.lineChangedFrom(s.from.line, s.from.col);
-    s.caretBefore = caret_;
-    s.anchorBefore = anchor_;
-    s.insertedEnd = c.end;
-    s.originalLines = c.originalLines;
-    s.other = std::move(c.old);
-    history_.record(std::move(s));
-    caret_ = anchor_ = c.end;
-    desiredCol_ = caret_.col;
-    if (onEdited) onEdited();
+void EditorController::copy() {
+    if (!editing_.hasSelection()) return;
+    platform::putClipboardText(platform_.clipboard(), settings_.clipboardOwner, editing_.selectedText());
 }
 
-void EditorController::restore(const EditStep* s, bool undone) {
-    if (!s) return;
-    if (undone) {
-        caret_ = s->caretBefore;
-        anchor_ = s->anchorBefore;
-    } else {
-        caret_ = anchor_ = s->insertedEnd;
-    }
-    desiredCol_ = caret_.col;
-    if (onEdited) onEdited();
+void EditorController::cut() {
+    copy();
+    editing_.deleteSelection();  // only once the text is on the clipboard
+}
+
+void EditorController::paste() {
+    // The clipboard's text is read where it lies: a big one is copied once, into the store.
+    platform_.clipboard().readText([&](std::string_view text) { editing_.paste(text); });
+}
+
+void EditorController::toggleBookmark() {
+    const int digit = key_ - '0';
+    if (editing_.toggleBookmark(digit) && onBookmarkSet) onBookmarkSet(digit);
 }
 
 // ---- completion ----
@@ -176,15 +159,16 @@ void EditorController::showCompletionList() {
     if (window_)
         window_->showCompletion(completionItems_, completionSelected_,
                                 static_cast<int>(completionCol_) - static_cast<int>(view_.left()),
-                                static_cast<int>(caret_.line) - static_cast<int>(view_.top()));
+                                static_cast<int>(editing_.caret().line) - static_cast<int>(view_.top()));
 }
 
 void EditorController::updateCompletion() {
-    if (!settings_.completion || doc_.lineCount() == 0 || hasSelection()) return closeCompletion();
+    const Pos caret = editing_.caret();
+    if (!settings_.completion || doc_.lineCount() == 0 || editing_.hasSelection()) return closeCompletion();
     // The cells around the caret are enough to find the word being typed, however long the line.
-    const std::size_t base = caret_.col > kWordWindow ? caret_.col - kWordWindow : 0;
-    std::string t = doc_.cells(caret_.line, base, caret_.col + kWordWindow);
-    std::size_t e = std::min(caret_.col - base, t.size()), s = e;
+    const std::size_t base = caret.col > kWordWindow ? caret.col - kWordWindow : 0;
+    std::string t = doc_.cells(caret.line, base, caret.col + kWordWindow);
+    std::size_t e = std::min(caret.col - base, t.size()), s = e;
     while (s > 0 && isWordByte(static_cast<unsigned char>(t[s - 1]))) --s;
     if (e - s < static_cast<std::size_t>(std::max(1, settings_.completionMinPrefix))) return closeCompletion();
     // Counting the words of a huge text is spread over idle time; a keystroke counts one slice more (a small
@@ -211,7 +195,7 @@ void EditorController::acceptCompletion(int index) {
     if (!completionOpen_ || index < 0 || index >= static_cast<int>(completionItems_.size())) return;
     std::string word = completionItems_[static_cast<std::size_t>(index)];
     closeCompletion();
-    edit(caret_, caret_, {word.substr(completionPrefix_)});
+    editing_.insertAtCaret(word.substr(completionPrefix_));
     if (onCompletionChosen) onCompletionChosen(word);
 }
 
@@ -228,7 +212,7 @@ bool EditorController::completionKey(int key) {
         case vk::Up:
         case vk::Down:
             completionSelected_ = (completionSelected_ + (key == vk::Up ? n - 1 : 1)) % n;
-            completionCol_ = caret_.col - completionPrefix_;
+            completionCol_ = editing_.caret().col - completionPrefix_;
             showCompletionList();
             return true;
         case vk::Return:
@@ -255,18 +239,17 @@ std::string EditorController::invariantFault() const {
 // ---- the window's reports ----
 
 std::size_t EditorController::lineIndex(std::size_t line) const {
-    return doc_.offsetOfLine(line == SIZE_MAX ? doc_.clamp(caret_).line : line);
+    return doc_.offsetOfLine(line == SIZE_MAX ? doc_.clamp(editing_.caret()).line : line);
 }
 
 std::size_t EditorController::lineOfChar(std::size_t index) const {
-    return index == SIZE_MAX ? doc_.clamp(caret_).line : doc_.lineOfOffset(index);
+    return index == SIZE_MAX ? doc_.clamp(editing_.caret()).line : doc_.lineOfOffset(index);
 }
 
 void EditorController::keyDown(int key, unsigned mods) {
     if (completionKey(key)) return;
     if (key != vk::Back) closeCompletion();
-    caret_ = doc_.clamp(caret_);
-    anchor_ = doc_.clamp(anchor_);
+    editing_.clampToText();
     const Command command = commandFor(key, mods);
     const CommandRow& row = kCommands[static_cast<std::size_t>(command)];
     if (!row.run) return;
@@ -274,7 +257,7 @@ void EditorController::keyDown(int key, unsigned mods) {
     // Memory running out anywhere in the command is told here, once, in the command's words; every change
     // gets its memory before it touches the text, so nothing has changed.
     guarded(row.what, [&] {
-        (this->*row.run)((mods & kModShift) != 0);
+        row.run(*this, (mods & kModShift) != 0);
         if (command == Command::Backspace && completionOpen_) updateCompletion();
     });
     refresh(row.reveal);
@@ -283,7 +266,7 @@ void EditorController::keyDown(int key, unsigned mods) {
 void EditorController::charTyped(unsigned char c) {
     if (c < 32 || c == 127) return;  // Enter, Tab, Backspace and Ctrl+letter come as keys
     guarded("change the text", [&] {
-        typeChar(c);
+        editing_.typeChar(c);
         if (isWordByte(c))
             updateCompletion();
         else
@@ -302,9 +285,9 @@ void EditorController::mouseDown(int col, int row, unsigned mods, int clicks) {
     if (window_ && !window_->hasFocus()) window_->focus();
     Pos p = cellAt(col, row);
     if (clicks >= 2) {
-        selectWordAt(p);
+        editing_.selectWordAt(p);
     } else {
-        moveCaret(p, mods & kModShift);
+        editing_.moveCaret(p, mods & kModShift);
         dragging_ = true;
     }
     refresh(true);
@@ -312,7 +295,7 @@ void EditorController::mouseDown(int col, int row, unsigned mods, int clicks) {
 
 void EditorController::mouseDrag(int col, int row) {
     if (!dragging_) return;
-    moveCaret(cellAt(col, row), true);
+    editing_.moveCaret(cellAt(col, row), true);
     refresh(true);
 }
 
@@ -341,7 +324,7 @@ void EditorController::scroll(bool vertical, platform::ScrollAction action, int 
     if (vertical)
         view_.setTop(v);
     else
-        view_.setLeft(v, caret_.col);
+        view_.setLeft(v, editing_.caret().col);
     refresh(false);
 }
 
@@ -354,12 +337,13 @@ void EditorController::focusChanged(bool focused) {
 
 void EditorController::refresh(bool reveal) {
     if (!window_) return;
-    if (reveal) view_.reveal(doc_.clamp(caret_), rows(), cols());  // a caret beyond the text is shown at its end
-    view_.update(*window_, caret_, rows(), cols());
+    const Pos caret = editing_.caret();
+    if (reveal) view_.reveal(doc_.clamp(caret), rows(), cols());  // a caret beyond the text is shown at its end
+    view_.update(*window_, caret, rows(), cols());
 }
 
 void EditorController::paint(platform::DrawSurface& s) {
-    auto [selFrom, selTo] = selection();
+    auto [selFrom, selTo] = editing_.selection();
     view_.paint(s, rows(), cols(), selFrom, selTo);
 }
 

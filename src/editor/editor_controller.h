@@ -12,6 +12,7 @@
 
 #include "editor/completion.h"
 #include "editor/document.h"
+#include "editor/editing.h"
 #include "editor/editor_view.h"
 #include "editor/highlight.h"
 #include "editor/key_commands.h"
@@ -42,9 +43,8 @@ struct EditorSettings {
     void* clipboardOwner = nullptr;  // the window that owns what copy and cut put on the clipboard
 };
 
-// Invariants: caret and anchor may lie beyond the text only between a load and the next user
-// action (a load keeps them); every edit goes through edit() or editWithText(), which record one
-// undo step each, or is a character typed that extends the typing step before it (typeChar).
+// Only dispatches: keys, characters, the mouse and the list's choices become calls of the editing rules and
+// of the view, and memory running out is caught once for each of them.
 class EditorController : public platform::EditorWindowClient {
 public:
     EditorController(platform::Platform& platform, EditorSettings settings);
@@ -65,18 +65,18 @@ public:
     std::string text() const { return doc_.store().join(); }
     const TextStore& store() const { return doc_.store(); }
     const Document& document() const { return doc_; }
-    Pos caret() const { return caret_; }
-    Pos anchor() const { return anchor_; }
+    Pos caret() const { return editing_.caret(); }
+    Pos anchor() const { return editing_.anchor(); }
     std::size_t topLine() const { return view_.top(); }
     std::size_t leftColumn() const { return view_.left(); }
-    bool overwrite() const { return overwrite_; }
+    bool overwrite() const { return editing_.overwrite(); }
     bool canUndo() const { return history_.canUndo(); }
     bool canRedo() const { return history_.canRedo(); }
     // What breaks the invariants of the text store or the undo history; empty when they hold (tests).
     std::string invariantFault() const;
     std::optional<std::size_t> bookmark(int digit) const { return doc_.bookmarks()[static_cast<std::size_t>(digit)]; }
     const CompletionWords& words() const { return doc_.words(); }
-    std::string selectedText() const;
+    std::string selectedText() const { return editing_.selectedText(); }
     void select(Pos anchor, Pos caret);
 
     // Reports to the element (its events), and a command that ran out of memory: what it was doing.
@@ -112,14 +112,15 @@ public:
     }
 
     // A paste at least this large keeps its lines as slices of the pasted text instead of a copy each.
-    static constexpr std::size_t kSlicedPaste = 64u << 10;
+    static constexpr std::size_t kSlicedPaste = Editing::kSlicedPaste;
     // The bytes of text whose completion words one idle call or keystroke counts: a couple of milliseconds,
     // also the longest a key typed meanwhile waits for an idle call.
     static constexpr std::size_t kWordSlice = 256u << 10;
 
 private:
     void afterLoad();  // what a load resets once the new text is in
-    using Handler = void (EditorController::*)(bool shift);
+    // A command of the key table: the controller, and whether Shift is held.
+    using Handler = void (*)(EditorController&, bool shift);
     struct CommandRow {
         Handler run;
         bool reveal;       // scroll the caret into view afterwards
@@ -129,14 +130,6 @@ private:
 
     int rows() const;
     int cols() const;
-    std::string expanded(std::size_t line) const;
-
-    // The one way the text changes: one undo step each.
-    void edit(Pos a, Pos b, std::vector<std::string> pieces, bool typing = false);
-    void editWithText(Pos a, Pos b, std::string_view text);
-    void finishEdit(EditStep step, Document::Change change);
-    bool prepareEdit(Pos& a, Pos& b);
-    void restore(const EditStep* step, bool undone);
     // Runs what one report of the window asks for (a key, a character, a choice from the list); if it finds no
     // memory, says so and changes nothing (every change gets its memory before it touches the text).
     template <class F>
@@ -148,48 +141,15 @@ private:
         }
     }
 
-    void moveCaret(Pos to, bool extend, bool keepDesired = false);
-    bool hasSelection() const { return caret_ != anchor_; }
-    std::pair<Pos, Pos> selection() const;
-    void deleteSelection();
-    void typeChar(unsigned char c);
-    Pos wordLeft(Pos p) const;
-    Pos wordRight(Pos p) const;
-    void selectWordAt(Pos p);
-    std::size_t indentOf(std::size_t line, bool& blank) const;
-    std::size_t indentAbove(std::size_t line, std::size_t col, bool wider) const;
-    bool inLeadingBlanks(Pos p) const;
-    std::size_t firstNonBlank(std::size_t line, std::size_t limit) const;
     Pos cellAt(int col, int row) const;
 
-    // The commands of the key table.
-    void charLeft(bool shift);
-    void charRight(bool shift);
-    void wordLeftCommand(bool shift);
-    void wordRightCommand(bool shift);
-    void lineUp(bool shift);
-    void lineDown(bool shift);
-    void scrollUp(bool);
-    void scrollDown(bool);
+    // The commands of the key table that reach beyond the editing rules: the view, the clipboard, the element.
     void pageUp(bool shift);
     void pageDown(bool shift);
-    void lineHome(bool shift);
-    void lineEnd(bool shift);
-    void textHome(bool shift);
-    void textEnd(bool shift);
-    void backspace(bool);
-    void deleteForward(bool);
-    void enter(bool);
-    void tab(bool);
-    void toggleOverwrite(bool) { overwrite_ = !overwrite_; }
-    void selectAll(bool);
-    void copy(bool);
-    void cut(bool);
-    void paste(bool);
-    void undo(bool);
-    void redo(bool);
-    void toggleBookmark(bool);
-    void goToBookmark(bool);
+    void copy();
+    void cut();
+    void paste();
+    void toggleBookmark();
 
     bool completionKey(int key);
     void updateCompletion();
@@ -207,10 +167,8 @@ private:
     UndoHistory history_{doc_};
     Colourer colourer_;
     EditorView view_{doc_.store(), colourer_, viewSettings_};
-    Pos caret_, anchor_;
-    std::size_t desiredCol_ = 0;
+    Editing editing_{doc_, history_, {settings_.readOnly, settings_.overwrite, settings_.autoIndent}};
     int key_ = 0;  // the key of the command that runs
-    bool overwrite_ = false;
     bool dragging_ = false;
     bool completionOpen_ = false;
     std::vector<std::string> completionItems_;

@@ -1,9 +1,8 @@
-// The commands of the key table: editing, the clipboard, undo, caret movement and bookmarks.
+// The editing rules: the edits on the document with their undo steps, the clipboard's text, the caret's movements.
 #include <algorithm>
 #include <new>
 
-#include "editor/editor_controller.h"
-#include "platform/clipboard_text.h"
+#include "editor/editing.h"
 
 namespace vantrel::editor {
 
@@ -24,28 +23,39 @@ std::vector<std::string> piecesOf(std::string_view text) {
 
 }  // namespace
 
-void EditorController::undo(bool) {
-    if (settings_.readOnly) return;
+void Editing::undo() {
+    if (rules_.readOnly) return;
     restore(history_.undo(), true);
 }
 
-void EditorController::redo(bool) {
-    if (settings_.readOnly) return;
+void Editing::redo() {
+    if (rules_.readOnly) return;
     restore(history_.redo(), false);
 }
 
-std::pair<Pos, Pos> EditorController::selection() const {
+std::pair<Pos, Pos> Editing::selection() const {
     return caret_ < anchor_ ? std::pair{caret_, anchor_} : std::pair{anchor_, caret_};
 }
 
-void EditorController::select(Pos anchor, Pos caret) {
+void Editing::select(Pos anchor, Pos caret) {
     anchor_ = doc_.clamp(anchor);
     caret_ = doc_.clamp(caret);
     desiredCol_ = caret_.col;
-    refresh(true);
 }
 
-std::string EditorController::selectedText() const {
+void Editing::clampToText() {
+    caret_ = doc_.clamp(caret_);
+    anchor_ = doc_.clamp(anchor_);
+}
+
+void Editing::reset() {
+    caret_ = anchor_ = {};
+    desiredCol_ = 0;
+}
+
+void Editing::insertAtCaret(std::string text) { edit(caret_, caret_, {std::move(text)}); }
+
+std::string Editing::selectedText() const {
     auto [a, b] = selection();
     a = doc_.clamp(a);
     b = doc_.clamp(b);
@@ -70,14 +80,14 @@ std::string EditorController::selectedText() const {
     return out;
 }
 
-void EditorController::deleteSelection() {
+void Editing::deleteSelection() {
     auto [a, b] = selection();
     edit(a, b, {""});
 }
 
 // The cell of the first byte of a line that is no blank, looked for a part at a time from the start (so a long
 // line is read only as far as its first word); the line's width when it is all blanks.
-std::size_t EditorController::firstNonBlank(std::size_t line, std::size_t limit) const {
+std::size_t Editing::firstNonBlank(std::size_t line, std::size_t limit) const {
     constexpr std::size_t kPart = 4096;
     std::string part;
     for (std::size_t c = 0; c < limit; c += kPart) {
@@ -90,11 +100,11 @@ std::size_t EditorController::firstNonBlank(std::size_t line, std::size_t limit)
     return limit;
 }
 
-bool EditorController::inLeadingBlanks(Pos p) const {
+bool Editing::inLeadingBlanks(Pos p) const {
     return doc_.lineCount() == 0 || firstNonBlank(p.line, p.col) >= std::min(p.col, doc_.width(p.line));
 }
 
-std::size_t EditorController::indentOf(std::size_t line, bool& blank) const {
+std::size_t Editing::indentOf(std::size_t line, bool& blank) const {
     const std::size_t in = firstNonBlank(line, SIZE_MAX);
     blank = in >= doc_.width(line);
     return blank ? 0 : in;
@@ -102,7 +112,7 @@ std::size_t EditorController::indentOf(std::size_t line, bool& blank) const {
 
 // The indentation of the nearest non-blank line above `line` that is indented more than col
 // (wider) or less; nothing found: SIZE_MAX.
-std::size_t EditorController::indentAbove(std::size_t line, std::size_t col, bool wider) const {
+std::size_t Editing::indentAbove(std::size_t line, std::size_t col, bool wider) const {
     for (std::size_t k = 1; k < kIndentLookBack && k <= line; ++k) {
         bool blank = false;
         std::size_t in = indentOf(line - k, blank);
@@ -111,30 +121,30 @@ std::size_t EditorController::indentAbove(std::size_t line, std::size_t col, boo
     return SIZE_MAX;
 }
 
-void EditorController::typeChar(unsigned char c) {
+void Editing::typeChar(unsigned char c) {
     std::string s(1, static_cast<char>(c));
     if (hasSelection()) {
         auto [a, b] = selection();
         edit(a, b, {s});
     } else if (overwrite_ && caret_.col < doc_.width(caret_.line)) {
         edit(caret_, {caret_.line, caret_.col + 1}, {s});
-    } else if (!settings_.readOnly && caret_.line < doc_.lineCount() && doc_.store().isEdited(caret_.line) &&
+    } else if (!rules_.readOnly && caret_.line < doc_.lineCount() && doc_.store().isEdited(caret_.line) &&
                history_.continuesTyping(caret_)) {
         // The next character of a run typed into an edited line goes in where it stands: no copy
         // of the line, however long.
         history_.extendTyping(doc_.typeInto(caret_, static_cast<char>(c)));
-        view_.lineChangedFrom(caret_.line, caret_.col);
+        if (onLineChanged) onLineChanged(caret_.line, caret_.col);
         caret_ = anchor_ = doc_.clamp({caret_.line, caret_.col + 1});
         desiredCol_ = caret_.col;
-        if (onEdited) onEdited();
+        edited();
     } else {
         edit(caret_, caret_, {s}, true);
     }
 }
 
-void EditorController::enter(bool) {
+void Editing::enter() {
     std::string indent;
-    if (settings_.autoIndent && doc_.lineCount()) {
+    if (rules_.autoIndent && doc_.lineCount()) {
         Pos c = doc_.clamp(hasSelection() ? selection().first : caret_);
         bool blank = false;
         std::size_t own = indentOf(c.line, blank);
@@ -156,10 +166,10 @@ void EditorController::enter(bool) {
     edit(a, b, {"", indent});
 }
 
-void EditorController::tab(bool) {
+void Editing::tab() {
     Pos c = doc_.clamp(hasSelection() ? selection().first : caret_);
     std::size_t target = (c.col / kTabWidth + 1) * kTabWidth;
-    if (settings_.autoIndent && doc_.lineCount() && inLeadingBlanks(c)) {
+    if (rules_.autoIndent && doc_.lineCount() && inLeadingBlanks(c)) {
         // The next indentation column of the lines above, nearest line first.
         if (std::size_t in = indentAbove(c.line, c.col, true); in != SIZE_MAX) target = in;
     }
@@ -167,7 +177,7 @@ void EditorController::tab(bool) {
     edit(a, b, {std::string(target - c.col, ' ')});
 }
 
-void EditorController::backspace(bool) {
+void Editing::backspace() {
     if (hasSelection()) return deleteSelection();
     Pos c = doc_.clamp(caret_);
     if (c.col == 0) {
@@ -175,7 +185,7 @@ void EditorController::backspace(bool) {
         return;
     }
     std::size_t target = c.col - 1;
-    if (settings_.autoIndent && inLeadingBlanks(c)) {
+    if (rules_.autoIndent && inLeadingBlanks(c)) {
         // Back to the indentation column of the nearest line above that is indented less.
         std::size_t in = indentAbove(c.line, c.col, false);
         target = in == SIZE_MAX ? 0 : in;
@@ -183,7 +193,7 @@ void EditorController::backspace(bool) {
     edit({c.line, target}, c, {""});
 }
 
-void EditorController::deleteForward(bool) {
+void Editing::deleteForward() {
     if (hasSelection()) return deleteSelection();
     Pos c = doc_.clamp(caret_);
     if (c.col < doc_.width(c.line))
@@ -192,37 +202,25 @@ void EditorController::deleteForward(bool) {
         edit(c, {c.line + 1, 0}, {""});
 }
 
-void EditorController::copy(bool) {
-    if (!hasSelection()) return;
-    platform::putClipboardText(platform_.clipboard(), settings_.clipboardOwner, selectedText());
-}
-
-void EditorController::cut(bool) {
-    copy(false);
-    deleteSelection();  // only once the text is on the clipboard
-}
-
-void EditorController::paste(bool) {
-    // The clipboard's text is read where it lies: a big one is copied once, into the store.
-    platform_.clipboard().readText([&](std::string_view text) {
-        if (text.empty()) return;
-        auto [a, b] = selection();
-        if (text.size() >= kSlicedPaste)
-            editWithText(a, b, text);
-        else
-            edit(a, b, piecesOf(text));
-    });
+// The clipboard's text as it lies there: a big one is copied once, into the store.
+void Editing::paste(std::string_view text) {
+    if (text.empty()) return;
+    auto [a, b] = selection();
+    if (text.size() >= kSlicedPaste)
+        editWithText(a, b, text);
+    else
+        edit(a, b, piecesOf(text));
 }
 
 // ---- caret movement ----
 
-void EditorController::moveCaret(Pos to, bool extend, bool keepDesired) {
+void Editing::moveCaret(Pos to, bool extend, bool keepDesired) {
     caret_ = to;
     if (!extend) anchor_ = caret_;
     if (!keepDesired) desiredCol_ = caret_.col;
 }
 
-Pos EditorController::wordLeft(Pos p) const {
+Pos Editing::wordLeft(Pos p) const {
     if (p.col == 0) return p.line > 0 ? Pos{p.line - 1, doc_.width(p.line - 1)} : p;
     std::string t = expanded(p.line);
     std::size_t i = std::min(p.col, t.size());
@@ -234,7 +232,7 @@ Pos EditorController::wordLeft(Pos p) const {
     return {p.line, i};
 }
 
-Pos EditorController::wordRight(Pos p) const {
+Pos Editing::wordRight(Pos p) const {
     std::string t = expanded(p.line);
     if (p.col >= t.size()) return p.line + 1 < doc_.lineCount() ? Pos{p.line + 1, 0} : p;
     std::size_t i = p.col;
@@ -244,7 +242,7 @@ Pos EditorController::wordRight(Pos p) const {
     return {p.line, i};
 }
 
-void EditorController::selectWordAt(Pos p) {
+void Editing::selectWordAt(Pos p) {
     std::string t = expanded(p.line);
     std::size_t s = std::min(p.col, t.size()), e = s;
     if (s == t.size() && s > 0) --s, --e;
@@ -257,7 +255,7 @@ void EditorController::selectWordAt(Pos p) {
     desiredCol_ = e;
 }
 
-void EditorController::charLeft(bool shift) {
+void Editing::charLeft(bool shift) {
     Pos c = caret_;
     if (hasSelection() && !shift)
         moveCaret(selection().first, false);
@@ -267,7 +265,7 @@ void EditorController::charLeft(bool shift) {
         moveCaret({c.line - 1, doc_.width(c.line - 1)}, shift);
 }
 
-void EditorController::charRight(bool shift) {
+void Editing::charRight(bool shift) {
     Pos c = caret_;
     if (hasSelection() && !shift)
         moveCaret(selection().second, false);
@@ -277,71 +275,121 @@ void EditorController::charRight(bool shift) {
         moveCaret({c.line + 1, 0}, shift);
 }
 
-void EditorController::wordLeftCommand(bool shift) {
+void Editing::wordLeftMove(bool shift) {
     if (hasSelection() && !shift) return moveCaret(selection().first, false);
     moveCaret(wordLeft(caret_), shift);
 }
 
-void EditorController::wordRightCommand(bool shift) {
+void Editing::wordRightMove(bool shift) {
     if (hasSelection() && !shift) return moveCaret(selection().second, false);
     moveCaret(wordRight(caret_), shift);
 }
 
-void EditorController::lineUp(bool shift) {
+void Editing::lineUp(bool shift) {
     if (caret_.line == 0) return moveCaret({0, 0}, shift);
     std::size_t l = caret_.line - 1;
     moveCaret({l, std::min(desiredCol_, doc_.width(l))}, shift, true);
 }
 
-void EditorController::lineDown(bool shift) {
+void Editing::lineDown(bool shift) {
     if (caret_.line + 1 >= doc_.lineCount()) return moveCaret(doc_.endOfText(), shift);
     std::size_t l = caret_.line + 1;
     moveCaret({l, std::min(desiredCol_, doc_.width(l))}, shift, true);
 }
 
-void EditorController::scrollUp(bool) { view_.setTop(view_.top() ? view_.top() - 1 : 0); }
-void EditorController::scrollDown(bool) { view_.setTop(view_.top() + 1); }
-
-void EditorController::pageUp(bool shift) {
-    const std::size_t page = static_cast<std::size_t>(rows());
+void Editing::pageUp(bool shift, std::size_t page) {
     std::size_t l = caret_.line > page ? caret_.line - page : 0;
-    view_.setTop(view_.top() > page ? view_.top() - page : 0);
     moveCaret({l, std::min(desiredCol_, doc_.width(l))}, shift, true);
 }
 
-void EditorController::pageDown(bool shift) {
-    const std::size_t page = static_cast<std::size_t>(rows());
+void Editing::pageDown(bool shift, std::size_t page) {
     const std::size_t last = doc_.lineCount() ? doc_.lineCount() - 1 : 0;
     std::size_t l = std::min(last, caret_.line + page);
-    view_.setTop(view_.top() + page);
     moveCaret({l, std::min(desiredCol_, doc_.width(l))}, shift, true);
 }
 
-void EditorController::lineHome(bool shift) {
+void Editing::lineHome(bool shift) {
     bool blank = false;
     std::size_t in = doc_.lineCount() ? indentOf(caret_.line, blank) : 0;
     moveCaret({caret_.line, (caret_.col != in && !blank) ? in : 0}, shift);  // first the indentation, then 0
 }
 
-void EditorController::lineEnd(bool shift) { moveCaret({caret_.line, doc_.width(caret_.line)}, shift); }
-void EditorController::textHome(bool shift) { moveCaret({0, 0}, shift); }
-void EditorController::textEnd(bool shift) { moveCaret(doc_.endOfText(), shift); }
 
-void EditorController::selectAll(bool) {
+void Editing::selectAll() {
     anchor_ = {};
     caret_ = doc_.endOfText();
 }
 
-void EditorController::toggleBookmark(bool) {
-    const int d = key_ - '0';
-    auto& m = doc_.bookmarks()[static_cast<std::size_t>(d)];
+bool Editing::toggleBookmark(int digit) {
+    auto& m = doc_.bookmarks()[static_cast<std::size_t>(digit)];
     m = (m && *m == caret_.line) ? std::nullopt : std::optional<std::size_t>(caret_.line);
-    if (m && onBookmarkSet) onBookmarkSet(d);
+    return m.has_value();
 }
 
-void EditorController::goToBookmark(bool) {
-    const auto& m = doc_.bookmarks()[static_cast<std::size_t>(key_ - '0')];
+void Editing::goToBookmark(int digit) {
+    const auto& m = doc_.bookmarks()[static_cast<std::size_t>(digit)];
     if (m) moveCaret(doc_.clamp({*m, 0}), false);
+}
+
+// ---- the one way the text changes ----
+bool Editing::prepareEdit(Pos& a, Pos& b) {
+    if (rules_.readOnly) return false;
+    a = doc_.clamp(a);
+    b = doc_.clamp(b);
+    if (b < a) std::swap(a, b);
+    history_.reserve();  // so that the step, once the text has changed, can be recorded
+    return true;
+}
+
+void Editing::edit(Pos a, Pos b, std::vector<std::string> pieces, bool typing) {
+    if (!prepareEdit(a, b) || (a == b && pieces.size() == 1 && pieces[0].empty())) return;
+    EditStep s;
+    s.from = a;
+    s.removedEnd = b;
+    s.typing = typing;
+    finishEdit(std::move(s), doc_.replace(a, b, std::move(pieces)));
+}
+
+void Editing::editWithText(Pos a, Pos b, std::string_view text) {
+    if (!prepareEdit(a, b)) return;
+    EditStep s;
+    s.from = a;
+    s.removedEnd = b;
+    finishEdit(std::move(s), doc_.replaceWithText(a, b, text));
+}
+
+void Editing::finishEdit(EditStep s, Document::Change c) {
+    // One line that stays one line keeps the colouring done before the change (the paint of its far end then
+    // starts near it).
+    if (s.from.line == s.removedEnd.line && c.end.line == s.from.line && c.originalLines == 1)
+        if (onLineChanged) onLineChanged(s.from.line, s.from.col);
+    s.caretBefore = caret_;
+    s.anchorBefore = anchor_;
+    s.insertedEnd = c.end;
+    s.originalLines = c.originalLines;
+    s.other = std::move(c.old);
+    history_.record(std::move(s));
+    caret_ = anchor_ = c.end;
+    desiredCol_ = caret_.col;
+    edited();
+}
+
+void Editing::restore(const EditStep* s, bool undone) {
+    if (!s) return;
+    if (undone) {
+        caret_ = s->caretBefore;
+        anchor_ = s->anchorBefore;
+    } else {
+        caret_ = anchor_ = s->insertedEnd;
+    }
+    desiredCol_ = caret_.col;
+    edited();
+}
+
+std::string Editing::expanded(std::size_t line) const {
+    std::string out;
+    if (line < doc_.lineCount()) doc_.store().appendCells(out, line, 0);
+    return out;
 }
 
 }  // namespace vantrel::editor
