@@ -199,7 +199,12 @@ std::string helpText(const std::string& program) {
            "Example, in the game folder:\n"
            "  " +
            program +
-           " move Pistol.rte --devices\n"
+           " move Rifle.rte --devices\n"
+           "  IncludeFile = Base.rte/Devices/Rifle.rte/Rifle/Rifle.ini (added)\n"
+           "  " +
+           program +
+           " convert --devices --out Base.rte/Devices/Pistol.rte --index Base.rte/Devices.ini \\\n"
+           "      Pistol.rte/Pistol.ini\n"
            "  IncludeFile = Base.rte/Devices/Pistol.rte/Pistol.ini (added)\n";
 }
 
