@@ -3,23 +3,28 @@
 # under Wine from outside (open, "GO!", working set, keystrokes, the editor's big operations) beside the floor
 # program on the same files, GNU sed and Wine's Notepad; vantrel-cli beside GNU sed; and the native benchmark
 # program (load, join, memory of the store). The table also goes to build/bench/table.md.
-# Usage: scripts/bench.sh [--smoke | --large]
+# Usage: scripts/bench.sh [--smoke | --large] [--keys]
 #   --smoke  small sizes, one run each: a check that all of it runs; its figures are no verdicts
 #   --large  the 1 GiB rows as well, and the editor's operations at 1 GiB (takes longer and needs some GB of memory)
+#   --keys   only the keystroke rows of vantrel.exe (the 1 KB text and the long lines), printed, no table
 set -euo pipefail
 # shellcheck source=scripts/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 cd "$VANTREL_ROOT"
 
 MODE=normal
-case "${1:-}" in
-"") ;;
---smoke) MODE=smoke ;;
---large) MODE=large ;;
-*) die "usage: scripts/bench.sh [--smoke | --large]" ;;
-esac
+KEYS_ONLY=0
+for a in "$@"; do
+    case "$a" in
+    --smoke) MODE=smoke ;;
+    --large) MODE=large ;;
+    --keys) KEYS_ONLY=1 ;;
+    *) die "usage: scripts/bench.sh [--smoke | --large] [--keys]" ;;
+    esac
+done
 ARGS=()
 [ "$MODE" = normal ] || ARGS=("--$MODE")
+[ "$KEYS_ONLY" = 0 ] || ARGS+=(--keys)
 NATIVE_ARGS=()
 [ "$MODE" != smoke ] || NATIVE_ARGS=(--smoke)
 # The whole Wine part; Notepad alone may take up to 300 s for each of two files.
@@ -45,9 +50,11 @@ flock -n 9 || die "another benchmark run holds $VANTREL_WINE_DIR/bench.lock"
 ensure_prefix "$VANTREL_WINE_DIR/prefix"
 T0=$SECONDS
 
+if [ "$KEYS_ONLY" = 0 ]; then
 log "native benchmarks"
 build/bench/vantrel_bench "${NATIVE_ARGS[@]}" --benchmark_out="$OUT/results.json" --benchmark_out_format=json |
     tee "$OUT/native.txt" || die "the benchmark program failed"
+fi
 
 log "vantrel.exe under Wine"
 rm -rf "$FILES"
@@ -61,6 +68,10 @@ timeout -k 10 "$WINE_TIMEOUT_S" "$WINE64" build/windows/vantrel_winbench.exe "${
 stop_wineserver
 stop_xvfb
 [ "$rc" = 0 ] || log "the Wine part ended with code $rc; the table shows what it measured"
+if [ "$KEYS_ONLY" = 1 ]; then
+    grep '^RESULT keys' "$OUT/wine.txt" | tr -d '\r'
+    exit "$rc"
+fi
 
 # A figure of the Wine part: a number, "timeout", or empty when it was not measured.
 # (Wine's console ends its lines with CR LF.)

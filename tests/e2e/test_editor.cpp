@@ -101,6 +101,66 @@ TEST_F(Editor, TabIsTypedIntoTheTextAndTheFocusStays) {
     EXPECT_EQ(focus(main), edit) << "Tab and Shift+Tab typed into the editor move the focus nowhere";
 }
 
+// The visible pop-up list of the editor's process, or none.
+HWND shownList(HWND editor) {
+    struct Ctx {
+        HWND found = nullptr;
+    } ctx;
+    EnumThreadWindows(
+        GetWindowThreadProcessId(editor, nullptr),
+        [](HWND w, LPARAM lp) -> BOOL {
+            char cls[32] = {};
+            GetClassNameA(w, cls, sizeof cls);
+            if (lstrcmpiA(cls, "ListBox") != 0 || !IsWindowVisible(w)) return TRUE;
+            reinterpret_cast<Ctx*>(lp)->found = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&ctx));
+    return ctx.found;
+}
+
+// An entry of the list, asked for in UTF-16 (the form Wine carries it in between processes); the words are ASCII.
+std::string listEntry(HWND list, int i) {
+    wchar_t buf[256] = {};
+    DWORD_PTR n = 0;
+    if (!SendMessageTimeoutW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf), SMTO_NORMAL, 10000,
+                             &n))
+        return "<no answer>";
+    std::string s;
+    for (const wchar_t* p = buf; *p; ++p) s += static_cast<char>(*p);
+    return s;
+}
+
+// The words of the text starting with what is typed come up in a list beside the caret (after the key's own
+// change is on the screen); Down moves its selection, Enter types the rest of the chosen word, and the list goes.
+TEST_F(Editor, TheCompletionListOffersTheTextsWordsAndEnterTakesOne) {
+    loadThroughDialog(*app, main, file("words.ini", "[Device]\n\tPresetName = Pistol\n\tPresetMass = 2\n\t"));
+    ASSERT_TRUE(waitUntil([&] { return source() == "Item.rte/"; }));
+    Probe probe(main);
+    ASSERT_TRUE(setFocus(edit));
+    probe.type(ctrlKey(VK_END));
+    probe.type(keysFor("Pre"));
+    HWND list = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (list = shownList(edit)) != nullptr; })) << "no list after typing a prefix";
+    ASSERT_TRUE(waitUntil([&] { return SendMessageA(list, LB_GETCOUNT, 0, 0) == 2; }));
+    const std::set<std::string> offered{listEntry(list, 0), listEntry(list, 1)};
+    EXPECT_EQ(offered, (std::set<std::string>{"PresetMass", "PresetName"}));
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetGUIThreadInfo(GetWindowThreadProcessId(edit, nullptr), &info));
+    EXPECT_EQ(info.hwndFocus, edit) << "the list took the focus";
+    probe.type(keyStroke(VK_DOWN));
+    ASSERT_TRUE(waitUntil([&] { return SendMessageA(list, LB_GETCURSEL, 0, 0) == 1; }));
+    const std::string chosen = listEntry(list, 1);
+    probe.type(keyStroke(VK_RETURN));
+    EXPECT_EQ(line(edit, 3), std::optional<std::string>("        " + chosen));
+    EXPECT_TRUE(waitUntil([&] { return shownList(edit) == nullptr; })) << "the list stays after Enter";
+    probe.type(keysFor(" Pre"));
+    EXPECT_TRUE(waitUntil([&] { return shownList(edit) != nullptr; })) << "the list does not come back";
+    probe.type(keyStroke(VK_ESCAPE));
+    EXPECT_TRUE(waitUntil([&] { return shownList(edit) == nullptr; })) << "Escape leaves the list up";
+}
+
 // Which of a word's pixels are drawn, and whether all of them are in one colour (background, antialiased edges of
 // that colour on it, or the colour itself).
 struct WordPixels {

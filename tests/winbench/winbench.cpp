@@ -3,9 +3,10 @@
 // set of the process, keystrokes until painted, and the editor's big operations; beside them the floor program
 // (vantrel_floor.exe) on the same files and Wine's own Notepad opening the same files.
 //
-// Usage: vantrel_winbench.exe [--smoke | --large] --files DIR
+// Usage: vantrel_winbench.exe [--smoke | --large] [--keys] --files DIR
 //   DIR receives the definition files; the largest ones stay there for the native yardsticks (GNU sed, the CLI).
 //   --smoke: small sizes, one run each, a check that all of it runs. --large: the 1 GiB rows as well.
+//   --keys: only the keystroke rows of the 1 KB text and the long lines.
 // Prints a line per figure and "RESULT <key> <value>" lines for the table.
 #include <windows.h>
 
@@ -40,6 +41,7 @@ constexpr Millis kPaintBound{30000};     // from a finished load to the text on 
 
 struct Options {
     bool smoke = false, large = false;
+    bool keysOnly = false;  // only the keystroke rows on long lines, beside the 1 KB one: a quick measurement
     fs::path files;
     Millis opBound{120000};  // one open, "GO!" or editing operation; past it, the row is "not within the bound"
 };
@@ -658,10 +660,25 @@ void measureEditing(const Context& c, const Definition& d, std::size_t pasteSize
     }
 }
 
+// The keystroke rows: a small text, then one long line at its start and at each place.
+void measureKeys(const Context& c) {
+    const Options& opt = c.opt;
+    measureKeysAtStart(c, "keys_ms", "1KB", 1u << 10, vb::LineEnds::mostlyLf);
+    measureKeysAtStart(c, "keys_long_line_ms", opt.smoke ? "1MB" : "20MB", opt.smoke ? (1u << 20) : (20u << 20),
+                       vb::LineEnds::oneLine);
+    if (opt.large) measureKeysAtStart(c, "keys_long_line_ms", "1GiB", std::size_t{1} << 30, vb::LineEnds::oneLine);
+    measureKeysOnLongLine(c, opt.smoke ? "1MB" : "20MB", opt.smoke ? (1u << 20) : (20u << 20));
+    if (opt.large) measureKeysOnLongLine(c, "1GiB", std::size_t{1} << 30);
+}
+
 int run(const Options& opt) {
     Context c{opt, opt.files, opt.files / "Pistol.rte", opt.files / "Base.rte" / "Devices" / "Pistol.rte"};
     fs::create_directories(c.items);
     fs::create_directories(c.outputs);
+    if (opt.keysOnly) {
+        measureKeys(c);
+        return 0;
+    }
     {
         Session probe(c.work);
         const std::optional<Memory> api = probe.memory.now(), proc = probe.memory.fromProc();
@@ -692,12 +709,7 @@ int run(const Options& opt) {
     if (opt.large) largeFile = measureRounds(c, "1GiB", std::size_t{1} << 30, 3, true);
     measureKeysAfterLoad(c, opt.smoke ? 10000 : 1000000);
     measureKeysIntoEditBox(c);
-    measureKeysAtStart(c, "keys_ms", "1KB", 1u << 10, vb::LineEnds::mostlyLf);
-    measureKeysAtStart(c, "keys_long_line_ms", opt.smoke ? "1MB" : "20MB", opt.smoke ? (1u << 20) : (20u << 20),
-                       vb::LineEnds::oneLine);
-    if (opt.large) measureKeysAtStart(c, "keys_long_line_ms", "1GiB", std::size_t{1} << 30, vb::LineEnds::oneLine);
-    measureKeysOnLongLine(c, opt.smoke ? "1MB" : "20MB", opt.smoke ? (1u << 20) : (20u << 20));
-    if (opt.large) measureKeysOnLongLine(c, "1GiB", std::size_t{1} << 30);
+    measureKeys(c);
     measureEditing(c, largeFile ? *largeFile : bigFile, big);
     return 0;
 }
@@ -715,15 +727,17 @@ int main(int argc, char** argv) {
         } else if (a == "--large") {
             opt.large = true;
             opt.opBound = Millis(300000);
+        } else if (a == "--keys") {
+            opt.keysOnly = true;
         } else if (a == "--files" && i + 1 < argc) {
             opt.files = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: vantrel_winbench.exe [--smoke | --large] --files DIR\n");
+            std::fprintf(stderr, "usage: vantrel_winbench.exe [--smoke | --large] [--keys] --files DIR\n");
             return 2;
         }
     }
     if (opt.files.empty()) {
-        std::fprintf(stderr, "usage: vantrel_winbench.exe [--smoke | --large] --files DIR\n");
+        std::fprintf(stderr, "usage: vantrel_winbench.exe [--smoke | --large] [--keys] --files DIR\n");
         return 2;
     }
     try {

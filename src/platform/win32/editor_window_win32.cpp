@@ -21,6 +21,7 @@ const char kMemoClass[] = "VantrelMemo";
 constexpr int kTextLeft = 3;
 constexpr int kCaretWidth = 2;
 constexpr UINT_PTR kIdleTimer = 1;
+constexpr UINT_PTR kPopupTimer = 2;
 
 unsigned keyMods() {
     unsigned m = 0;
@@ -85,6 +86,7 @@ public:
                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | (settings.sunken ? 0 : WS_BORDER),
                                 settings.rect.left, settings.rect.top, settings.rect.width, settings.rect.height, parent,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(settings.controlId)), instance, this);
+        createPopup();
     }
     ~Win32EditorWindow() override {
         if (popup_) DestroyWindow(popup_);
@@ -114,8 +116,12 @@ public:
         if (h != hBar_) setBar(SB_HORZ, hBar_ = h);
     }
     void showCompletion(const std::vector<std::string>& items, int selected, int col, int row) override;
+    void createPopup();
+    void placePopup();
     void hideCompletion() override {
-        if (popup_) ShowWindow(popup_, SW_HIDE);
+        if (hwnd_) KillTimer(hwnd_, kPopupTimer);
+        if (popup_ && popupShown_) ShowWindow(popup_, SW_HIDE);
+        popupShown_ = false;
     }
     // Timer messages come only when nothing else waits: the background work never delays input.
     void requestIdle() override {
@@ -240,6 +246,11 @@ private:
         EndPaint(hwnd_, &ps);
     }
     void onTimer(WPARAM id) {
+        if (id == kPopupTimer) {
+            KillTimer(hwnd_, kPopupTimer);
+            placePopup();
+            return;
+        }
         if (id != kIdleTimer) return;
         KillTimer(hwnd_, kIdleTimer);
         if (client_.idle()) SetTimer(hwnd_, kIdleTimer, 1, nullptr);
@@ -376,6 +387,11 @@ private:
     HWND hwnd_ = nullptr;
     HWND popup_ = nullptr;
     WNDPROC popupDefault_ = nullptr;
+    // The list as asked for, placed on the pop-up after the editor's paint; and what the pop-up shows now.
+    std::vector<std::string> wanted_, filled_;
+    int wantedSelected_ = 0, wantedCol_ = 0, wantedRow_ = 0;
+    bool popupShown_ = false;
+    RECT popupRect_{};
     std::array<ScopedFont, 16> fonts_{};
     int cellW_ = 7, cellH_ = 12;
     ScrollBarState vBar_{-1, -1, -1}, hBar_{-1, -1, -1};  // as last set; none at first
@@ -383,34 +399,57 @@ private:
     bool caretShown_ = false, caretVisible_ = false, hasCaret_ = false;
 };
 
-void Win32EditorWindow::showCompletion(const std::vector<std::string>& items, int selected, int col, int row) {
+// Created hidden with the editor, so the key that first opens the list does not pay for a new top-level window.
+void Win32EditorWindow::createPopup() {
     if (!hwnd_) return;
-    if (!popup_) {
-        popup_ = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "LISTBOX", "",
-                                 WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 0, 0, 10, 10,
-                                 hwnd_, nullptr, instance_, nullptr);
-        if (!popup_) return;
-        SendMessageA(popup_, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_[0].get()), FALSE);
-        SetWindowLongPtrA(popup_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        popupDefault_ = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrA(popup_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32EditorWindow::popupProc)));
+    popup_ = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "LISTBOX", "",
+                             WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 0, 0, 10, 10, hwnd_,
+                             nullptr, instance_, nullptr);
+    if (!popup_) return;
+    SendMessageA(popup_, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_[0].get()), FALSE);
+    SetWindowLongPtrA(popup_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    popupDefault_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(popup_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32EditorWindow::popupProc)));
+}
+
+// Under Wine, showing and moving the pop-up costs more than a frame; the key's own change comes first: the list is
+// placed from a timer, whose message comes only after the editor's paint.
+void Win32EditorWindow::showCompletion(const std::vector<std::string>& items, int selected, int col, int row) {
+    if (!hwnd_ || !popup_) return;
+    wanted_ = items;
+    wantedSelected_ = selected;
+    wantedCol_ = col;
+    wantedRow_ = row;
+    SetTimer(hwnd_, kPopupTimer, 1, nullptr);
+}
+
+// Only what changed is sent to the pop-up: its entries, its selection, its place.
+void Win32EditorWindow::placePopup() {
+    if (!hwnd_ || !popup_) return;
+    if (wanted_ != filled_) {
+        SendMessageA(popup_, WM_SETREDRAW, FALSE, 0);
+        SendMessageA(popup_, LB_RESETCONTENT, 0, 0);
+        for (const std::string& s : wanted_) SendMessageA(popup_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()));
+        SendMessageA(popup_, LB_SETCURSEL, static_cast<WPARAM>(wantedSelected_), 0);
+        SendMessageA(popup_, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(popup_, nullptr, TRUE);
+        filled_ = wanted_;
+    } else if (SendMessageA(popup_, LB_GETCURSEL, 0, 0) != wantedSelected_) {
+        SendMessageA(popup_, LB_SETCURSEL, static_cast<WPARAM>(wantedSelected_), 0);
     }
-    SendMessageA(popup_, WM_SETREDRAW, FALSE, 0);
-    SendMessageA(popup_, LB_RESETCONTENT, 0, 0);
     std::size_t longest = 0;
-    for (const std::string& s : items) {
-        SendMessageA(popup_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()));
-        longest = std::max(longest, s.size());
-    }
-    SendMessageA(popup_, LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
-    SendMessageA(popup_, WM_SETREDRAW, TRUE, 0);
-    int shown = static_cast<int>(std::min<std::size_t>(items.size(), 8));
-    POINT at{kTextLeft + col * cellW_, (row + 1) * cellH_};
+    for (const std::string& s : wanted_) longest = std::max(longest, s.size());
+    int shown = static_cast<int>(std::min<std::size_t>(wanted_.size(), 8));
+    POINT at{kTextLeft + wantedCol_ * cellW_, (wantedRow_ + 1) * cellH_};
     ClientToScreen(hwnd_, &at);
     int w = static_cast<int>(std::min<std::size_t>(longest + 2, 40)) * cellW_ + GetSystemMetrics(SM_CXVSCROLL);
     int h = shown * static_cast<int>(SendMessageA(popup_, LB_GETITEMHEIGHT, 0, 0)) + 2;
-    SetWindowPos(popup_, HWND_TOPMOST, at.x, at.y, w, h, SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    InvalidateRect(popup_, nullptr, TRUE);
+    const RECT r{at.x, at.y, at.x + w, at.y + h};
+    if (popupShown_ && EqualRect(&r, &popupRect_)) return;
+    SetWindowPos(popup_, HWND_TOPMOST, at.x, at.y, w, h,
+                 SWP_NOACTIVATE | (popupShown_ ? SWP_NOZORDER : SWP_SHOWWINDOW));
+    popupShown_ = true;
+    popupRect_ = r;
 }
 
 }  // namespace
