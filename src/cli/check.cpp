@@ -32,7 +32,7 @@ constexpr std::size_t kMostControlBytes = 8;     // beyond TAB, CR and LF: more 
 constexpr std::size_t kFramesListed = 3;         // missing frames listed one by one up to this
 constexpr std::size_t kHelpers = 3;              // threads reading files beside the caller's
 constexpr std::size_t kSplitFrom = 4u << 20;     // a definition this big is read in pieces at once
-constexpr std::size_t kPieces = 4;               // into about so many, each on a thread of its own
+constexpr std::size_t kPieces = 8;               // into about so many, each on a thread of its own
 
 // A name as it may reach a terminal: control bytes as \xHH.
 std::string shown(std::string_view s) {
