@@ -16,24 +16,23 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "cli/check_disk.h"
+
 namespace vantrel::cli {
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using check_disk::Disk;
+using check_disk::foldedName;
+
 constexpr std::size_t kLargestFile = 64u << 20;  // no definition or script comes near it
 constexpr std::size_t kMostControlBytes = 8;     // beyond TAB, CR and LF: more is no text
 constexpr std::size_t kFramesListed = 3;         // missing frames listed one by one up to this
 constexpr std::size_t kHelpers = 3;              // threads reading files beside the caller's
-
-char folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string foldedName(std::string_view s) {
-    std::string f(s);
-    for (char& c : f) c = folded(c);
-    return f;
-}
+constexpr std::size_t kSplitFrom = 4u << 20;     // a definition this big is read in pieces at once
+constexpr std::size_t kPieces = 8;               // into about so many, each on a thread of its own
 
 // A name as it may reach a terminal: control bytes as \xHH.
 std::string shown(std::string_view s) {
@@ -57,109 +56,6 @@ std::string shownPath(const fs::path& p) {
     if (s.rfind("./", 0) == 0 && s.size() > 2) s.erase(0, 2);
     return shown(s);
 }
-
-// The game folder's names, folder by folder, each folder read once.
-class Disk {
-public:
-    explicit Disk(fs::path game) : game_(std::move(game)) {}
-
-    enum class Found { Exact, OtherCase, None };
-
-    // Looks the game-relative path up name by name; exact receives its spelling on disk. A value
-    // asked for again (a big definition names the same few files over and over) is answered from
-    // what was found the first time.
-    // Safe to call from several threads at once: what it found stays where it is (the answer's text too).
-    Found find(std::string_view path, const std::string*& exact) {
-        const std::lock_guard<std::mutex> hold(lock_);
-        key_.assign(path);
-        auto it = found_.find(key_);
-        if (it == found_.end()) {
-            Lookup l;
-            l.found = lookUp(path, l.exact);
-            it = found_.emplace(key_, std::move(l)).first;
-        }
-        exact = &it->second.exact;
-        return it->second.found;
-    }
-
-private:
-    Found lookUp(std::string_view path, std::string& exact) {
-        std::vector<std::string_view> names;
-        for (std::size_t start = 0; start <= path.size();) {
-            std::size_t end = path.find_first_of("/\\", start);
-            if (end == std::string_view::npos) end = path.size();
-            const std::string_view name = path.substr(start, end - start);
-            if (name == "..") {
-                if (names.empty()) return Found::None;  // outside the game folder
-                names.pop_back();
-            } else if (!name.empty() && name != ".") {
-                names.push_back(name);
-            }
-            start = end + 1;
-        }
-        if (names.empty()) return Found::None;
-        bool otherCase = false;
-        Entry last = Entry::Other;
-        exact.clear();
-        std::string key;
-        for (const std::string_view name : names) {
-            const Folder& f = folder(exact);
-            key.assign(name);
-            const std::string* next = nullptr;
-            if (auto e = f.names.find(key); e != f.names.end()) {
-                next = &e->first, last = e->second;
-            } else if (auto o = f.folded.find(foldedName(name)); o != f.folded.end()) {
-                next = &o->second, last = f.names.at(o->second), otherCase = true;
-            } else {
-                return Found::None;
-            }
-            if (!exact.empty()) exact += '/';
-            exact += *next;
-        }
-        if (last != Entry::File) return Found::None;
-        return otherCase ? Found::OtherCase : Found::Exact;
-    }
-
-    // What a name in a listing is, a link followed: only a file is something a reference can name.
-    enum class Entry { File, Folder, Other };
-    struct Folder {
-        std::unordered_map<std::string, Entry> names;
-        std::unordered_map<std::string, std::string> folded;  // folded name -> a name on disk
-    };
-    struct Lookup {
-        Found found = Found::None;
-        std::string exact;
-    };
-
-    // The listing tells each name's type without a look at the name itself; only links are looked
-    // through (a link to nothing, or into a loop, names no file).
-    static Entry entryOf(const fs::directory_entry& d) {
-        std::error_code ec;
-        fs::file_status st = d.symlink_status(ec);
-        if (!ec && fs::is_symlink(st)) st = fs::status(d.path(), ec);
-        if (ec || !fs::exists(st)) return Entry::Other;
-        return fs::is_directory(st) ? Entry::Folder : Entry::File;
-    }
-
-    const Folder& folder(const std::string& rel) {
-        auto [it, fresh] = folders_.try_emplace(rel);
-        if (!fresh) return it->second;
-        std::error_code ec;
-        // A folder that cannot be listed holds nothing that can be found.
-        for (fs::directory_iterator d(rel.empty() ? game_ : game_ / rel, ec), end; !ec && d != end; d.increment(ec)) {
-            const std::string name = d->path().filename().string();
-            it->second.names.emplace(name, entryOf(*d));
-            it->second.folded.try_emplace(foldedName(name), name);
-        }
-        return it->second;
-    }
-
-    fs::path game_;
-    std::unordered_map<std::string, Folder> folders_;
-    std::unordered_map<std::string, Lookup> found_;
-    std::string key_;  // the value looked up, in room kept from one to the next
-    std::mutex lock_;
-};
 
 enum class Kind { Definition, Script };
 
@@ -212,7 +108,18 @@ private:
         std::uintmax_t size = 0;
         std::string out, frame;  // frame: the name of a sprite's frame, in room reused
         CheckSummary s;
+        // What this thread was told already: the disk's answers without a wait for its lock.
+        std::unordered_map<std::string, std::pair<Disk::Found, const std::string*>> known;
+        std::string key;
     };
+
+    Disk::Found find(Job& j, std::string_view path, const std::string*& exact) {
+        j.key.assign(path);
+        if (auto it = j.known.find(j.key); it != j.known.end()) return exact = it->second.second, it->second.first;
+        const Disk::Found f = disk_.find(path, exact);
+        j.known.emplace(j.key, std::make_pair(f, exact));
+        return f;
+    }
     void work(std::vector<std::size_t>& order, std::atomic<std::size_t>& next);
 
     void rootOf(const fs::path& p) {
@@ -276,6 +183,7 @@ private:
         std::string text, why;
         if (!read(j.path, text, why)) return unreadable(j, j.path, why);
         try {
+            if (j.kind == Kind::Definition && text.size() >= kSplitFrom && inPieces(j, text)) return;
             if (j.kind == Kind::Definition)
                 eachDefinitionReference(text, [&](const Reference& r) { check(j, r); });
             else
@@ -283,6 +191,41 @@ private:
         } catch (const std::bad_alloc&) {
             unreadable(j, j.path, "not enough memory to read it");
         }
+    }
+
+    // A big definition's pieces checked at once, their findings joined in the order of the pieces;
+    // false (nothing found yet) when they cannot stand apart, or a thread or memory ran out.
+    bool inPieces(Job& j, std::string_view text) {
+        const std::vector<DefinitionPiece> pieces = definitionPieces(text, text.size() / kPieces);
+        if (pieces.size() < 2) return false;
+        std::vector<Job> parts(pieces.size());
+        std::atomic<bool> apart{true};
+        auto one = [&](std::size_t k) {
+            Job& part = parts[k];
+            part.path = j.path, part.kind = j.kind;
+            const std::size_t end = k + 1 < pieces.size() ? pieces[k + 1].begin : text.size();
+            try {
+                if (!eachPieceReference(text.substr(pieces[k].begin, end - pieces[k].begin), pieces[k].line,
+                                        k + 1 == pieces.size(), [&](const Reference& r) { check(part, r); }))
+                    apart = false;
+            } catch (const std::exception&) {
+                apart = false;
+            }
+        };
+        std::vector<std::thread> threads;
+        try {
+            for (std::size_t k = 1; k < pieces.size(); ++k) threads.emplace_back(one, k);
+        } catch (const std::system_error&) {
+            apart = false;
+        }
+        one(0);
+        for (std::thread& t : threads) t.join();
+        if (!apart || threads.size() + 1 != pieces.size()) return false;
+        for (const Job& part : parts) {
+            j.out += part.out;
+            j.s.references += part.s.references, j.s.unresolved += part.s.unresolved;
+        }
+        return true;
     }
 
     static bool read(const fs::path& p, std::string& text, std::string& why) {
@@ -339,11 +282,11 @@ private:
         ++j.s.references;
         if (r.frames > 1) return frames(j, r);
         const std::string* exact = nullptr;
-        Disk::Found f = disk_.find(r.value, exact);
+        Disk::Found f = find(j, r.value, exact);
         if (r.frames == 1 && f == Disk::Found::None) {
             // A sprite of one frame may be its first frame's file.
             const std::string* first = nullptr;
-            if (Disk::Found ff = disk_.find(frameName(j, r.value, 0), first); ff != Disk::Found::None)
+            if (Disk::Found ff = find(j, frameName(j, r.value, 0), first); ff != Disk::Found::None)
                 f = ff, exact = first;
         }
         if (f == Disk::Found::Exact) return;
@@ -358,7 +301,7 @@ private:
         for (std::size_t k = 0; k < r.frames; ++k) {
             const std::string* exact = nullptr;
             const std::string& name = frameName(j, r.value, k);
-            const Disk::Found f = disk_.find(name, exact);
+            const Disk::Found f = find(j, name, exact);
             if (f == Disk::Found::None) missing.push_back(k);
             if (f == Disk::Found::OtherCase) otherCase.emplace_back(name, *exact);
         }
@@ -403,6 +346,7 @@ void Checker::work(std::vector<std::size_t>& order, std::atomic<std::size_t>& ne
             unreadable(j, j.path, x.what());
         }
         j.frame = std::string();
+        j.known = {};
     }
 }
 

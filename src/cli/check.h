@@ -50,6 +50,19 @@ std::vector<Reference> definitionReferences(std::string_view text);
 using ReferenceSink = std::function<void(const Reference&)>;
 void eachDefinitionReference(std::string_view text, const ReferenceSink& sink);
 
+// A big definition read in pieces at once: each piece begins at a line at the top level (its first
+// byte no blank, outside a "/* */" comment), which ends every object before it; each is at least
+// `least` bytes but the last. begin: its offset in the text; line: the number of its first line.
+struct DefinitionPiece {
+    std::size_t begin = 0, line = 1;
+};
+std::vector<DefinitionPiece> definitionPieces(std::string_view text, std::size_t least);
+
+// The references of one piece, as eachDefinitionReference finds them in the whole text. False when
+// they may differ from those: the piece went by a key of an object before it, or (last: false) a
+// sprite at the top level stays open into the next piece; the text is then read in one go.
+bool eachPieceReference(std::string_view piece, std::size_t firstLine, bool last, const ReferenceSink& sink);
+
 // The module paths with a file extension in a Lua script's string literals, comments left out.
 std::vector<Reference> scriptReferences(std::string_view text);
 

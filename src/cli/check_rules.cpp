@@ -85,7 +85,12 @@ std::size_t frameCount(std::string_view v) {
 // until then.
 class DefinitionReader {
 public:
-    explicit DefinitionReader(const ReferenceSink& sink) : sink_(sink) {}
+    explicit DefinitionReader(const ReferenceSink& sink, bool piece = false) : sink_(sink), piece_(piece) {}
+
+    // A piece read apart went by what came before it: a key of an earlier object was asked for.
+    bool leansBack() const { return leansBack_; }
+    // A sprite open at the top level would reach into the next piece.
+    bool reachesOn() const { return sprites_.count(0) != 0; }
 
     void line(std::size_t number, std::string_view content) {
         std::size_t tabs = 0, spaces = 0, k = 0;
@@ -98,10 +103,11 @@ public:
         const std::size_t eq = rest.find('=');
         const std::string_view key = trim(rest.substr(0, eq));
         const std::string_view value = eq == std::string_view::npos ? std::string_view() : trim(rest.substr(eq + 1));
-        if (keys_.size() < depth + 1) keys_.resize(depth + 1);
-        keys_[depth].assign(key);
+        if (keys_.size() < depth + 1) keys_.resize(depth + 1), known_.resize(depth + 1);
+        keys_[depth].assign(key), known_[depth] = true;
         if (key == "FrameCount") sprites_[depth].frames = frameCount(value);
         if (!namesFile(key, value)) return;
+        if (piece_ && key == "FilePath" && depth > 0 && !known_[depth - 1]) leansBack_ = true;
         const bool sprite = key == "FilePath" && depth > 0 && keys_[depth - 1] == "SpriteFile";
         if (!sprite && sprites_.empty()) {  // nothing waits: out at once, through one reused reference
             one_.line = number, one_.key.assign(key), one_.value.assign(value), one_.frames = 0;
@@ -142,8 +148,10 @@ private:
     }
 
     const ReferenceSink& sink_;
-    Sprites sprites_;                 // by the depth of their SpriteFile and FrameCount lines
-    std::vector<std::string> keys_;   // the last key at each depth
+    Sprites sprites_;                // by the depth of their SpriteFile and FrameCount lines
+    std::vector<std::string> keys_;  // the last key at each depth
+    std::vector<bool> known_;        // which of them this reader saw itself
+    bool piece_ = false, leansBack_ = false;
     std::vector<Reference> waiting_;  // behind a sprite whose frames are not known yet
     Reference one_;
 };
@@ -172,20 +180,75 @@ std::string_view longText(std::string_view t, std::size_t& i, int level, std::si
 
 char unescaped(char e) { return e == 'n' ? '\n' : e == 't' ? '\t' : e == 'r' ? '\r' : e; }
 
+// Each line of the text with its number (counted on from line) and its comments taken off.
+template <typename Each>
+void eachUncommentedLine(std::string_view text, std::size_t line, Each each) {
+    bool inBlock = false;
+    std::string buffer;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        each(++line, uncommented(text.substr(start, end - start), inBlock, buffer));
+        start = end + 1;
+    }
+}
+
 }  // namespace
 
 void eachDefinitionReference(std::string_view text, const ReferenceSink& sink) {
     DefinitionReader reader(sink);
-    bool inBlock = false;
-    std::size_t number = 0;
-    std::string line;
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        reader.line(++number, uncommented(text.substr(start, end - start), inBlock, line));
-        start = end + 1;
-    }
+    eachUncommentedLine(text, 0, [&](std::size_t number, std::string_view content) { reader.line(number, content); });
     reader.finish();
+}
+
+// One quick pass over the text, by its comment openers only: a line at the top level that is no
+// comment's (its first byte neither blank nor "/", outside a "/* */" comment) ends every object
+// before it and with it everything that waits, so a piece may begin there.
+std::vector<DefinitionPiece> definitionPieces(std::string_view text, std::size_t least) {
+    std::vector<DefinitionPiece> pieces{{0, 1}};
+    std::size_t next = least, counted = 0, line = 1;
+    auto startsPiece = [&](std::size_t at) {
+        const char c = text[at];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/') return false;
+        line += static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(counted),
+                                                    text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+        counted = at;
+        pieces.push_back({at, line});
+        next = at + least;
+        return true;
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t slash = text.find('/', i);
+        if (slash == std::string_view::npos) slash = text.size();
+        // The lines that begin before this slash are outside any comment.
+        for (std::size_t from = std::max(i, next); from < slash;) {
+            const std::size_t lf = text.find('\n', from);
+            if (lf == std::string_view::npos || lf + 1 > slash || lf + 1 >= text.size()) break;
+            from = lf + 1;
+            if (from >= next && startsPiece(from)) from = std::max(from, next);
+        }
+        if (slash + 1 >= text.size()) break;
+        if (text[slash + 1] == '/') {  // to the end of the line
+            i = text.find('\n', slash);
+            if (i == std::string_view::npos) break;
+        } else if (text[slash + 1] == '*') {  // to the comment's end, over lines
+            const std::size_t close = text.find("*/", slash + 2);
+            if (close == std::string_view::npos) break;
+            i = close + 2;
+        } else {
+            i = slash + 1;
+        }
+    }
+    return pieces;
+}
+
+bool eachPieceReference(std::string_view piece, std::size_t firstLine, bool last, const ReferenceSink& sink) {
+    DefinitionReader reader(sink, firstLine > 1);  // the first piece has nothing before it
+    eachUncommentedLine(piece, firstLine - 1,
+                        [&](std::size_t number, std::string_view content) { reader.line(number, content); });
+    const bool apart = !reader.leansBack() && (last || !reader.reachesOn());
+    reader.finish();
+    return apart;
 }
 
 std::vector<Reference> definitionReferences(std::string_view text) {
