@@ -74,9 +74,8 @@ ParseResult parseMove(const std::vector<std::string>& args) {
     return r;
 }
 
-}  // namespace
-
-ParseResult parseArguments(const std::vector<std::string>& args) {
+// The convert command's words after "convert".
+ParseResult parseConvert(const std::vector<std::string>& args) {
     ParseResult r;
     r.kind = ParseResult::Kind::Run;
     Options& o = r.options;
@@ -95,16 +94,6 @@ ParseResult parseArguments(const std::vector<std::string>& args) {
     auto named = [](const std::string& arg, const std::string& name) {
         return arg == name || arg.rfind(name + "=", 0) == 0;
     };
-    for (const std::string& a : args) {
-        if (a == "--") break;  // after it every argument is a FILE
-        if (a == "--help" || a == "-h") {
-            r.kind = ParseResult::Kind::Help;
-            return r;
-        }
-    }
-    if (args.empty()) return usageError("no command given");
-    if (args[0] == "move") return parseMove(args);
-    if (args[0] != "convert") return usageError("unknown command \"" + args[0] + "\"");
     for (i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (optionsEnd || a.empty() || a[0] != '-' || a == "-") {
@@ -139,6 +128,23 @@ ParseResult parseArguments(const std::vector<std::string>& args) {
     if (o.output == Output::StandardOutput && o.files.size() > 1)
         return usageError("several FILEs need --out DIR or --in-place");
     return r;
+}
+
+}  // namespace
+
+ParseResult parseArguments(const std::vector<std::string>& args) {
+    for (const std::string& a : args) {
+        if (a == "--") break;  // after it every argument is a FILE
+        if (a == "--help" || a == "-h") {
+            ParseResult help;
+            help.kind = ParseResult::Kind::Help;
+            return help;
+        }
+    }
+    if (args.empty()) return usageError("no command given");
+    if (args[0] == "move") return parseMove(args);
+    if (args[0] != "convert") return usageError("unknown command \"" + args[0] + "\"");
+    return parseConvert(args);
 }
 
 namespace {
