@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "cli_game.h"
 #include "cli/module_index.h"
 #include "cli/move.h"
 #include "platform/posix/posix_file_system.h"
@@ -42,17 +43,8 @@ TEST(ModuleIndex, FoldLetterCase) {
     }
 }
 
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeAll(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-}
+using cli_test::readAll;
+using cli_test::writeAll;
 
 // The module named as it is spelt on disk or in other letters: the copy takes the disk's spelling.
 TEST(MoveIgnoringCase, ReferencesInOtherLetterCaseAreRewrittenAndReported) {

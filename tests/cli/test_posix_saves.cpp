@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "cli_game.h"
 #include "platform/posix/posix_file_system.h"
 #include "workflow/file_policy.h"
 
@@ -23,17 +24,8 @@ using namespace vantrel;
 
 namespace {
 
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeAll(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-}
+using cli_test::readAll;
+using cli_test::writeAll;
 
 // A definition as the game ships them: LF line ends, TABs, comments and an 8-bit letter.
 const std::string kChunk =
