@@ -6,7 +6,8 @@
 # Usage: scripts/bench.sh [--smoke | --large] [--keys]
 #   --smoke  small sizes, one run each: a check that all of it runs; its figures are no verdicts
 #   --large  the 1 GiB rows as well, and the editor's operations at 1 GiB (takes longer and needs some GB of memory)
-#   --keys   only the keystroke rows of vantrel.exe (the 1 KB text and the long lines), printed, no table
+#   --keys   only the keystroke rows of vantrel.exe (the 1 KB text, the keys after a load of 1 M lines, the long
+#            lines), printed, no table
 set -euo pipefail
 # shellcheck source=scripts/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"

@@ -171,10 +171,10 @@ void EditorController::updateCompletion() {
     std::size_t e = std::min(caret.col - base, t.size()), s = e;
     while (s > 0 && isWordByte(static_cast<unsigned char>(t[s - 1]))) --s;
     if (e - s < static_cast<std::size_t>(std::max(1, settings_.completionMinPrefix))) return closeCompletion();
-    // Counting the words of a huge text is spread over idle time; a keystroke counts one slice more (a small
-    // text whole, even when the keys come before the first idle time).
+    // Counting the words of a huge text is spread over idle time; a keystroke counts a small slice more (a
+    // small text whole, even when the keys come before the first idle time).
     CompletionWords& words = doc_.words();
-    if (words.stale() && !words.buildSome(doc_.store(), kWordSlice) && window_) window_->requestIdle();
+    if (words.stale() && !words.buildSome(doc_.store(), kKeyWordSlice) && window_) window_->requestIdle();
     std::string prefix = t.substr(s, e - s);
     std::size_t we = e;
     while (we < t.size() && isWordByte(static_cast<unsigned char>(t[we]))) ++we;

@@ -113,9 +113,10 @@ public:
 
     // A paste at least this large keeps its lines as slices of the pasted text instead of a copy each.
     static constexpr std::size_t kSlicedPaste = Editing::kSlicedPaste;
-    // The bytes of text whose completion words one idle call or keystroke counts: a couple of milliseconds,
-    // also the longest a key typed meanwhile waits for an idle call.
-    static constexpr std::size_t kWordSlice = 256u << 10;
+    // The bytes of text whose completion words one idle call counts: about a millisecond, also the longest a
+    // key typed meanwhile waits for an idle call. A keystroke counts a smaller slice: its own wait.
+    static constexpr std::size_t kWordSlice = 128u << 10;
+    static constexpr std::size_t kKeyWordSlice = 32u << 10;
 
 private:
     void afterLoad();  // what a load resets once the new text is in

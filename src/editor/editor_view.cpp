@@ -43,7 +43,11 @@ void EditorView::reveal(Pos c, int rows, int cols) {
 void EditorView::update(platform::EditorWindow& window, Pos caret, int r, int w) {
     int count = static_cast<int>(std::min<std::size_t>(store_.lineCount(), 0x7fffffff));
     platform::ScrollBarState v{std::max(0, count + r - 2), r, static_cast<int>(top_)};
-    std::size_t wide = std::max({store_.widestLine(), caret.col, left_}) + static_cast<std::size_t>(w);
+    // The sideways range grows a page at a time: a bar whose range changes is redrawn at once (under Wine
+    // some milliseconds), and typing at the end of the widest line would otherwise change it every key.
+    const std::size_t page = static_cast<std::size_t>(std::max(1, w));
+    std::size_t wide = std::max({store_.widestLine(), caret.col, left_}) + page;
+    wide = (wide + page - 1) / page * page;
     platform::ScrollBarState h{static_cast<int>(std::min<std::size_t>(wide, 0x7fffffff)), w, static_cast<int>(left_)};
     window.setScrollBars(v, h);
     long cr = static_cast<long>(caret.line) - static_cast<long>(top_);

@@ -337,7 +337,7 @@ void BM_FirstKeyOnLongLine(benchmark::State& state) {
     }
 }
 
-// One slice of the completion words of a large text: what an idle call or a keystroke costs at most.
+// One slice of the completion words of a large text: what an idle call costs at most (a keystroke counts less).
 void BM_CompletionSlice(benchmark::State& state) {
     TextStore store;
     store.load(definitionText(bigBytes()));

@@ -460,6 +460,27 @@ TEST_F(Editor, ScrollingWheelAndPages) {
     EXPECT_TRUE(w->caretShown);
 }
 
+// Typing at the end of the widest line changes the sideways range a page at a time, not every key (the real
+// window redraws a bar whose range changed), and the range always reaches a page past the line's end.
+TEST_F(Editor, SidewaysRangeGrowsAPageAtATime) {
+    setText("short\r\n" + std::string(500, 'x') + "\r\n");
+    press(Down);
+    press(End);
+    const int page = w->horizontal.page;
+    int changes = 0, last = w->horizontal.max;
+    for (int i = 0; i < 10 * page; ++i) {
+        w->type("y");
+        const int width = 501 + i;
+        EXPECT_GE(w->horizontal.max, width + page);
+        EXPECT_LT(w->horizontal.max, width + 2 * page);
+        changes += w->horizontal.max != last;
+        last = w->horizontal.max;
+    }
+    EXPECT_LE(changes, 11);
+    w->client.scroll(false, platform::ScrollAction::Track, w->horizontal.max - page);
+    EXPECT_EQ(w->paint().rowText(1), "");  // dragged to its end the bar shows what lies past the line
+}
+
 // A paint far to the right on a long line gives what colouring the whole line gives.
 TEST_F(Editor, LongLineScrolledSidewaysPaintsLikeTheWholeLine) {
     std::string line;

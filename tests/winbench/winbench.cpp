@@ -6,7 +6,7 @@
 // Usage: vantrel_winbench.exe [--smoke | --large] [--keys] --files DIR
 //   DIR receives the definition files; the largest ones stay there for the native yardsticks (GNU sed, the CLI).
 //   --smoke: small sizes, one run each, a check that all of it runs. --large: the 1 GiB rows as well.
-//   --keys: only the keystroke rows of the 1 KB text and the long lines.
+//   --keys: only the keystroke rows (the 1 KB text, the first keys after a load of a million lines, the long lines).
 // Prints a line per figure and "RESULT <key> <value>" lines for the table.
 #include <windows.h>
 
@@ -660,10 +660,12 @@ void measureEditing(const Context& c, const Definition& d, std::size_t pasteSize
     }
 }
 
-// The keystroke rows: a small text, then one long line at its start and at each place.
+// The keystroke rows: a small text, the first keys after loading a million lines, then one long line at its
+// start and at each place.
 void measureKeys(const Context& c) {
     const Options& opt = c.opt;
     measureKeysAtStart(c, "keys_ms", "1KB", 1u << 10, vb::LineEnds::mostlyLf);
+    measureKeysAfterLoad(c, opt.smoke ? 10000 : 1000000);
     measureKeysAtStart(c, "keys_long_line_ms", opt.smoke ? "1MB" : "20MB", opt.smoke ? (1u << 20) : (20u << 20),
                        vb::LineEnds::oneLine);
     if (opt.large) measureKeysAtStart(c, "keys_long_line_ms", "1GiB", std::size_t{1} << 30, vb::LineEnds::oneLine);
@@ -707,7 +709,6 @@ int run(const Options& opt) {
     const Definition bigFile = measureRounds(c, bigTag, big, runs, true);
     std::optional<Definition> largeFile;
     if (opt.large) largeFile = measureRounds(c, "1GiB", std::size_t{1} << 30, 3, true);
-    measureKeysAfterLoad(c, opt.smoke ? 10000 : 1000000);
     measureKeysIntoEditBox(c);
     measureKeys(c);
     measureEditing(c, largeFile ? *largeFile : bigFile, big);
