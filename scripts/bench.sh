@@ -48,7 +48,9 @@ build_windows
 mkdir -p "$VANTREL_WINE_DIR" "$OUT"
 exec 9>"$VANTREL_WINE_DIR/bench.lock"
 flock -n 9 || die "another benchmark run holds $VANTREL_WINE_DIR/bench.lock"
-ensure_prefix "$VANTREL_WINE_DIR/prefix"
+# A virtual desktop, as in the end-to-end prefixes: Xvfb runs no window manager, and without one Wine waits about
+# a second for the window manager's answer each time a dialog closes.
+ensure_prefix "$VANTREL_WINE_DIR/prefix" desktop
 T0=$SECONDS
 
 if [ "$KEYS_ONLY" = 0 ]; then

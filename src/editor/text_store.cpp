@@ -7,7 +7,7 @@ namespace vantrel::editor {
 
 void TextStore::clear() {
     std::vector<Buffer>(1).swap(buffers_);  // buffer 0 is the loaded one, empty here
-    std::vector<std::uint64_t>().swap(records_);
+    RecordArray().swap(records_);
     entries_.clear();
     freeEntries_.clear();
     count_ = gapStart_ = gapLength_ = lfCount_ = 0;
@@ -247,24 +247,13 @@ void TextStore::moveGap(std::size_t pos) {
 
 void TextStore::growGap(std::size_t need) {
     if (gapLength_ >= need) return;
+    // A large index grows where it lies (it was reserved with room to spare), so it is never held twice; the
+    // records after the gap move up.
     const std::size_t after = count_ - gapStart_;
-    const std::size_t spare = records_.capacity() - records_.size();
-    if (spare >= need - gapLength_) {
-        // Within the room reserved at the load: the records after the gap move up in place, and
-        // the index is never held twice.
-        const std::size_t extra = std::min(spare, std::max(need - gapLength_, count_ / 16 + 64));
-        records_.resize(records_.size() + extra);
-        std::uint64_t* d = records_.data();
-        std::memmove(d + gapStart_ + gapLength_ + extra, d + gapStart_ + gapLength_, after * sizeof *d);
-        gapLength_ += extra;
-        return;
-    }
-    std::size_t extra = std::max(need, count_ / 16 + 64);
-    std::vector<std::uint64_t> bigger(records_.size() + extra);
-    std::copy(records_.begin(), records_.begin() + static_cast<std::ptrdiff_t>(gapStart_), bigger.begin());
-    std::copy(records_.end() - static_cast<std::ptrdiff_t>(after), records_.end(),
-              bigger.end() - static_cast<std::ptrdiff_t>(after));
-    records_.swap(bigger);
+    const std::size_t extra = std::max(need - gapLength_, count_ / 16 + 64);
+    records_.resize(records_.size() + extra);
+    std::uint64_t* d = records_.data();
+    std::memmove(d + gapStart_ + gapLength_ + extra, d + gapStart_ + gapLength_, after * sizeof *d);
     gapLength_ += extra;
 }
 
@@ -324,7 +313,7 @@ TextStore::LineBlock TextStore::exchange(std::size_t first, std::size_t count, L
     if (count > same) {
         moveGap(at);
         const std::uint64_t* from = records_.data() + gapStart_ + gapLength_;
-        out.records_.insert(out.records_.end(), from, from + (count - same));
+        out.records_.append(from, from + (count - same));
         gapLength_ += count - same;
         count_ -= count - same;
     } else if (in.size() > same) {

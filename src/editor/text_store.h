@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/record_array.h"
 #include "platform/file_system.h"
 
 #include "text/byte_search.h"
@@ -60,7 +61,7 @@ public:
 
     private:
         friend class TextStore;
-        std::vector<std::uint64_t> records_;
+        RecordArray records_;
         std::size_t lf_ = 0;  // records followed by a lone LF
     };
 
@@ -257,7 +258,7 @@ private:
     void readStored(const Piece& p, std::string& part, const std::function<void(std::string_view)>& f) const;
 
     std::vector<Buffer> buffers_ = std::vector<Buffer>(1);  // buffer 0 is the loaded one
-    std::vector<std::uint64_t> records_;
+    RecordArray records_;
     std::size_t count_ = 0, gapStart_ = 0, gapLength_ = 0;
     std::size_t lfCount_ = 0;  // lines followed by a lone LF
     std::uint64_t nextBase_ = 0;  // where the next buffer's offsets begin

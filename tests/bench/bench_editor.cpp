@@ -484,7 +484,8 @@ void registerAll() {
     once(benchmark::RegisterBenchmark("RedoSelectAllDelete", BM_RedoSelectAllDelete));
     once(benchmark::RegisterBenchmark("PasteLarge", BM_PasteLarge));
     fine(benchmark::RegisterBenchmark("TypeOnLongLine", BM_TypeOnLongLine)->Arg(gSmoke ? 1 : 20));
-    fine(benchmark::RegisterBenchmark("FirstKeyOnLongLine", BM_FirstKeyOnLongLine)->Arg(gSmoke ? 1 : 20));
+    // Each of its runs loads the line and counts its words first (untimed): a fixed number of them.
+    fine(benchmark::RegisterBenchmark("FirstKeyOnLongLine", BM_FirstKeyOnLongLine)->Arg(gSmoke ? 1 : 20)->Iterations(20));
     fine(benchmark::RegisterBenchmark("CompletionSlice", BM_CompletionSlice));
 }
 

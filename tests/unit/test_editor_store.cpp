@@ -307,3 +307,28 @@ TEST(EditorStore, ChunksConcatenateToTheJoinedText) {
 }
 
 }  // namespace
+
+// The index's records: a large array grows where it lies, so a paste of many lines never holds it twice; its
+// records survive every way of growing, from a small allocation to reserved address space and within it.
+TEST(EditorStore, RecordArrayGrowsInPlaceOnceLarge) {
+    RecordArray a;
+    const std::size_t large = RecordArray::kLarge;
+    for (std::uint64_t k = 0; k < large + 10; ++k) a.push_back(k * 3);  // past the small allocation
+    const std::uint64_t* at = a.data();
+    a.resize(3 * large);  // within the reservation
+    const std::uint64_t more[] = {7, 8, 9};
+    a.append(more, more + 3);
+    EXPECT_EQ(a.data(), at);
+    ASSERT_EQ(a.size(), 3 * large + 3);
+    for (std::size_t k = 0; k < large + 10; ++k) ASSERT_EQ(a[k], k * 3) << k;
+    for (std::size_t k = large + 10; k < 3 * large; ++k) ASSERT_EQ(a[k], 0u) << k;
+    EXPECT_EQ(a[3 * large + 2], 9u);
+
+    RecordArray b = std::move(a);  // moved, the records stay where they are
+    EXPECT_EQ(b.data(), at);
+    EXPECT_TRUE(a.empty());
+    b.clear();
+    b.push_back(5);
+    EXPECT_EQ(b.data(), at);
+    EXPECT_EQ(b[0], 5u);
+}
