@@ -147,6 +147,21 @@ Piece TextStore::pastedPiece(std::uint64_t start, std::uint64_t length, std::siz
 
 TextStore::LineBlock TextStore::makeEditWithText(const EditPlace& at, std::string_view text, bool lf, bool lastLf,
                                                  std::size_t* endCol) {
+    // Two passes over the text's lines: one counts them, so that the block is allocated once and exactly; the
+    // other makes them, each line made when the next one is known (the last one ends with the cells after).
+    std::size_t count = 0;
+    scanBreaks(text, kInsertedTextRules, [&](std::size_t, std::size_t, Break) { ++count; });
+    // A paste of very many lines writes the records after the lines it replaces straight into the gap, moved to
+    // where they go, and exchange() takes them there: the index never holds them twice. (Not when the paste
+    // replaces every line: then the block becomes the index.)
+    const std::size_t replaced = at.inText ? at.toLine - at.fromLine + 1 : 0;
+    const bool intoGap = at.inText && count >= RecordArray::kLarge && count > replaced && replaced < count_;
+    LineBlock b;
+    if (intoGap) {
+        moveGap(at.toLine + 1);
+        growGap(count - replaced);
+    }
+    b.records_.reserve(intoGap ? replaced : count);
     std::vector<Piece> left, right;
     cutAround(at, left, right);
     // The text copied once, with its TABs: every line made is a slice or pieces of this copy.
@@ -157,28 +172,34 @@ TextStore::LineBlock TextStore::makeEditWithText(const EditPlace& at, std::strin
     const std::uint64_t base = pasted.base;
     nextBase_ = base + text.size() + 1;
     buffers_.push_back(std::move(pasted));
-    // Two passes over the text's lines: one counts them, so that the block is allocated once and exactly; the
-    // other makes them, each line made when the next one is known (the last one ends with the cells after).
-    std::size_t count = 0;
-    scanBreaks(text, kInsertedTextRules, [&](std::size_t, std::size_t, Break) { ++count; });
-    LineBlock b;
-    b.records_.reserve(count);
+    auto put = [&](std::size_t k, std::uint64_t r) {
+        if (intoGap && k >= replaced)
+            records_[gapStart_ + b.inGap_++] = r;
+        else
+            b.records_.push_back(r);
+    };
     try {
         std::size_t k = 0;
         scanBreaks(text, kInsertedTextRules, [&](std::size_t s, std::size_t n, Break) {
-            const bool first = k == 0, last = ++k == count;
+            const bool first = k == 0, last = k + 1 == count;
             if (!first && !last) {
                 const bool tabs = containsByte(text.data() + s, n, '\t');
-                b.records_.push_back(sliceRecord(base + s, n, tabs) | (lf ? kLf : 0));
+                put(k++, sliceRecord(base + s, n, tabs) | (lf ? kLf : 0));
                 widest_ = std::max(widest_, tabs ? cellWidth(text.substr(s, n)) : n);
                 b.lf_ += lf;
                 return;
             }
             const std::size_t col = first && at.inText ? at.fromCol : 0;
-            std::optional<Piece> put;
-            if (n) put = pastedPiece(base + s, n, col);
-            addEditedLine(b, first ? std::move(left) : std::vector<Piece>(), put, col, last ? &right : nullptr, lf,
+            std::optional<Piece> piece;
+            if (n) piece = pastedPiece(base + s, n, col);
+            addEditedLine(b, first ? std::move(left) : std::vector<Piece>(), piece, col, last ? &right : nullptr, lf,
                           lastLf, endCol);
+            if (intoGap && k >= replaced) {  // made in the block: its record goes to the gap
+                const std::uint64_t r = b.records_[b.records_.size() - 1];
+                b.records_.resize(b.records_.size() - 1);
+                put(k, r);
+            }
+            ++k;
         });
     } catch (...) {
         dropLines(b);

@@ -84,7 +84,7 @@ bool TextStore::recordSlice(std::uint64_t r, std::string_view& bytes) const {
 bool TextStore::sliceOf(std::size_t i, std::string_view& bytes) const { return recordSlice(record(i), bytes); }
 
 bool TextStore::blockSliceOf(const LineBlock& b, std::size_t k, std::string_view& bytes) const {
-    return recordSlice(b.records_[k], bytes);
+    return recordSlice(blockRecord(b, k), bytes);
 }
 
 std::string_view TextStore::text(std::uint64_t r) const {
@@ -319,8 +319,9 @@ TextStore::LineBlock TextStore::exchange(std::size_t first, std::size_t count, L
     } else if (in.size() > same) {
         const std::size_t add = in.size() - same;
         moveGap(at);
-        std::copy(in.records_.begin() + static_cast<std::ptrdiff_t>(same), in.records_.end(),
-                  records_.begin() + static_cast<std::ptrdiff_t>(gapStart_));
+        if (!in.inGap_)  // (a block's records in the gap are where they go already)
+            std::copy(in.records_.begin() + static_cast<std::ptrdiff_t>(same), in.records_.end(),
+                      records_.begin() + static_cast<std::ptrdiff_t>(gapStart_));
         gapStart_ += add;
         gapLength_ -= add;
         count_ += add;
@@ -328,13 +329,15 @@ TextStore::LineBlock TextStore::exchange(std::size_t first, std::size_t count, L
     for (std::uint64_t r : out.records_) out.lf_ += (r & kLf) != 0;
     lfCount_ = lfCount_ + in.lf_ - out.lf_;
     in.records_.clear();
-    in.lf_ = 0;
+    in.lf_ = in.inGap_ = 0;
     return out;
 }
 
 void TextStore::dropLines(LineBlock& block) {
     for (std::uint64_t r : block.records_) release(r);
+    for (std::size_t k = 0; k < block.inGap_; ++k) release(records_[gapStart_ + k]);
     block.records_.clear();
+    block.inGap_ = 0;
     block.lf_ = 0;
 }
 
@@ -433,7 +436,8 @@ std::string TextStore::invariantFault() const {
 std::string TextStore::blockFault(const LineBlock& block) const {
     std::vector<std::size_t> uses(buffers_.size());
     std::size_t lf = 0;
-    for (std::uint64_t r : block.records_) {
+    for (std::size_t k = 0; k < block.size(); ++k) {
+        const std::uint64_t r = blockRecord(block, k);
         if (std::string why = recordFault(r, uses); !why.empty()) return why + " (in a block)";
         lf += (r & kLf) != 0;
     }

@@ -56,13 +56,25 @@ public:
     // they are. Every block goes back through exchange() or dropLines().
     class LineBlock {
     public:
-        std::size_t size() const { return records_.size(); }
-        bool empty() const { return records_.empty(); }
+        LineBlock() = default;
+        LineBlock(LineBlock&& o) noexcept { *this = std::move(o); }
+        LineBlock& operator=(LineBlock&& o) noexcept {
+            records_.swap(o.records_);
+            std::swap(lf_, o.lf_);
+            std::swap(inGap_, o.inGap_);
+            return *this;
+        }
+        std::size_t size() const { return records_.size() + inGap_; }
+        bool empty() const { return size() == 0; }
 
     private:
         friend class TextStore;
         RecordArray records_;
         std::size_t lf_ = 0;  // records followed by a lone LF
+        // The block's last inGap_ records, those of a paste of very many lines, were written straight into the
+        // index's gap, at its start, where exchange() takes them: such a block goes back at once, before the gap
+        // moves (see makeEditWithText).
+        std::size_t inGap_ = 0;
     };
 
     // Where an edit goes: cells [0, fromCol) of line fromLine come before what is put in, cells [toCol, end)
@@ -130,12 +142,12 @@ public:
     LineBlock exchange(std::size_t first, std::size_t count, LineBlock&& in);
     // Frees what only the block refers to.
     void dropLines(LineBlock& block);
-    std::string_view blockLine(const LineBlock& b, std::size_t k) const { return text(b.records_[k]); }
-    std::size_t blockLineSize(const LineBlock& b, std::size_t k) const { return recordSize(b.records_[k]); }
+    std::string_view blockLine(const LineBlock& b, std::size_t k) const { return text(blockRecord(b, k)); }
+    std::size_t blockLineSize(const LineBlock& b, std::size_t k) const { return recordSize(blockRecord(b, k)); }
     bool blockSliceOf(const LineBlock& b, std::size_t k, std::string_view& bytes) const;
-    std::size_t blockWidth(const LineBlock& b, std::size_t k) const { return recordWidth(b.records_[k]); }
+    std::size_t blockWidth(const LineBlock& b, std::size_t k) const { return recordWidth(blockRecord(b, k)); }
     void appendBlockCells(std::string& out, const LineBlock& b, std::size_t k, std::size_t c0, std::size_t c1) const {
-        appendRecordCells(out, b.records_[k], c0, c1);
+        appendRecordCells(out, blockRecord(b, k), c0, c1);
     }
 
     // Replaces lines [first, first + count) by the given lines (stored as given); line k
@@ -228,6 +240,9 @@ private:
     std::string_view bytesAt(std::uint64_t start, std::uint64_t length) const;
     std::size_t bufferOf(std::uint64_t start) const;
     std::uint64_t record(std::size_t i) const { return records_[i < gapStart_ ? i : i + gapLength_]; }
+    std::uint64_t blockRecord(const LineBlock& b, std::size_t k) const {
+        return k < b.records_.size() ? b.records_[k] : records_[gapStart_ + (k - b.records_.size())];
+    }
     std::uint64_t& record(std::size_t i) { return records_[i < gapStart_ ? i : i + gapLength_]; }
     std::uint64_t sliceRecord(std::uint64_t start, std::uint64_t length, bool expand);
     std::uint64_t entryRecord(std::vector<Piece> pieces, bool lf, bool edited);

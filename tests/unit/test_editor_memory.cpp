@@ -59,36 +59,52 @@ TEST_F(MemoMemory, DeletingAllAndUndoingKeepsTheLoadedLines) {
 }
 
 // A large paste keeps its lines as slices of the pasted text (TAB lines written expanded, as every inserted
-// line); undo and redo exchange them, and the text is what a small paste of the same text would give.
+// line); undo and redo exchange them, and the text is what a small paste of the same text would give. A paste of
+// very many lines over a selection of two lines (its records written straight into the index's gap) the same.
 TEST_F(MemoMemory, ALargePasteKeepsItsLinesAndUndoesExactly) {
-    loadBytes("head\r\ntail\r\n");
-    std::string clip;
-    for (int i = 0; clip.size() < editor::EditorController::kSlicedPaste + 100; ++i)
-        ((clip += i % 5 != 1 ? "line " : "\tTAB ") += std::to_string(i)) += i % 3 ? "\r\n" : "\n";
-    clip += "last";
-    p.clipboardText = clip;
-    w->press(vk::Down);
-    w->press(vk::Right, 0);
-    w->press(vk::Right, 0);
-    w->press('V', kModCtrl);
-    std::string pasted;  // every break one LF
-    for (std::size_t i = 0; i < clip.size(); ++i)
-        if (clip[i] != '\r' || clip[i + 1] != '\n') pasted += clip[i];
-    std::string expanded;
-    for (std::size_t s = 0; s <= pasted.size();) {
-        std::size_t e = std::min(pasted.find('\n', s), pasted.size());
-        expanded += vantrel::expandTabs(pasted.substr(s, e - s)) + (e < pasted.size() ? "\r\n" : "");
-        s = e + 1;
+    struct Case {
+        std::size_t bytes, lines;  // the clip is at least this long and has at least this many lines
+        bool overTwoLines;         // pasted over "ad\r\nta" rather than between "ta" and "il"
+    } cases[] = {{editor::EditorController::kSlicedPaste + 100, 0, false}, {0, editor::RecordArray::kLarge + 5, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        loadBytes("head\r\ntail\r\nend\r\n");
+        std::string clip;
+        std::size_t lines = 1;
+        for (int i = 0; clip.size() < c.bytes || lines < c.lines; ++i, ++lines)
+            ((clip += i % 5 != 1 ? "line " : "\tTAB ") += std::to_string(i)) += i % 3 ? "\r\n" : "\n";
+        clip += "last";
+        p.clipboardText = clip;
+        if (c.overTwoLines) {
+            memo.controller().select({0, 2}, {1, 2});
+        } else {
+            w->press(vk::Down);
+            w->press(vk::Right, 0);
+            w->press(vk::Right, 0);
+        }
+        w->press('V', kModCtrl);
+        std::string pasted;  // every break one LF
+        for (std::size_t i = 0; i < clip.size(); ++i)
+            if (clip[i] != '\r' || clip[i + 1] != '\n') pasted += clip[i];
+        std::string expanded;
+        for (std::size_t s = 0; s <= pasted.size();) {
+            std::size_t e = std::min(pasted.find('\n', s), pasted.size());
+            expanded += vantrel::expandTabs(pasted.substr(s, e - s)) + (e < pasted.size() ? "\r\n" : "");
+            s = e + 1;
+        }
+        const std::string want = (c.overTwoLines ? "he" : "head\r\nta") + expanded + "il\r\nend\r\n";
+        EXPECT_EQ(text(), want);
+        EXPECT_EQ(memo.controller().invariantFault(), "");
+        const std::size_t lastLine = memo.controller().store().lineCount() - 2;
+        EXPECT_EQ(memo.controller().caret(), (editor::Pos{lastLine, 4}));
+        w->press('Z', kModCtrl);
+        EXPECT_EQ(text(), "head\r\ntail\r\nend\r\n");
+        EXPECT_EQ(memo.controller().invariantFault(), "");
+        w->press('Y', kModCtrl);
+        EXPECT_EQ(text(), want);
+        EXPECT_EQ(memo.controller().invariantFault(), "");
+        EXPECT_EQ(w->textThroughBuffer(want.size() + 1), want);
     }
-    const std::string want = "head\r\nta" + expanded + "il\r\n";
-    EXPECT_EQ(text(), want);
-    const std::size_t lastLine = memo.controller().store().lineCount() - 1;
-    EXPECT_EQ(memo.controller().caret(), (editor::Pos{lastLine, 4}));
-    w->press('Z', kModCtrl);
-    EXPECT_EQ(text(), "head\r\ntail\r\n");
-    w->press('Y', kModCtrl);
-    EXPECT_EQ(text(), want);
-    EXPECT_EQ(w->textThroughBuffer(want.size() + 1), want);
 }
 
 // Each operation that cannot get its memory shows one message, and the text, the caret and the history stay.
