@@ -9,3 +9,4 @@ add_dependencies(vantrel_winbench vantrel vantrel_floor)
 
 add_executable(vantrel_floor tests/winbench/floor.c)
 target_compile_options(vantrel_floor PRIVATE -O2)
+target_link_libraries(vantrel_floor PRIVATE psapi)

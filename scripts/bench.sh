@@ -265,6 +265,10 @@ for op in delete undo redo paste; do
     ratio "editor on $EDIT: peak working set during $what / (after the load + bytes inserted + 25 % of the text)" \
         bytes "$(wine_figure "edit_peak_bytes.$EDIT.$op")" "$(wine_figure "edit_bound_bytes.$EDIT.$op")" 1 le
 done
+# Beside the paste: what reading the clipboard's text costs any program (the floor program's), taken off.
+clip=$(wine_figure "edit_clipboard_bytes.$EDIT")
+ratio "editor on $EDIT: peak working set during a paste of $BIG, less what the clipboard's text costs any program that reads it (the floor: $(fmt bytes "$clip")) / the same bound" \
+    bytes "$(minus "$(wine_figure "edit_peak_bytes.$EDIT.paste")" "$clip")" "$(wine_figure "edit_bound_bytes.$EDIT.paste")" 1 le
 LONG=(20MB)
 [ "$MODE" != smoke ] || LONG=(1MB)
 [ "$MODE" != large ] || LONG+=(1GiB)

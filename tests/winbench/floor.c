@@ -8,9 +8,14 @@
  *       FILE is read first, untimed (the editor holds its text already); then one search-and-copy pass into a
  *       fresh buffer, CR LF after it, write to a temporary file beside OUT, flush, rename over OUT; prints
  *       "go <ms> <bytes written> (the pass <ms> ...)"
+ *   vantrel_floor.exe clipboard
+ *       what the clipboard's text costs a program before it does anything with it: open the clipboard, take
+ *       its CF_TEXT block, read it through once; prints "clipboard <ms> <bytes the working set grew by>
+ *       (<bytes of text>)". Under Wine the block is a copy of the text in the reading process.
  *
  * The searches are SSE2 loops of our own: Wine's msvcrt memchr goes byte by byte. */
 #include <windows.h>
+#include <psapi.h>
 
 #include <emmintrin.h>
 #include <stdint.h>
@@ -173,10 +178,35 @@ static int runGo(const char* path, const char* outPath, const char* s, const cha
     return 0;
 }
 
+static int runClipboard(void) {
+    PROCESS_MEMORY_COUNTERS before, after;
+    memset(&before, 0, sizeof before);
+    memset(&after, 0, sizeof after);
+    before.cb = after.cb = sizeof before;
+    GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
+    double t0 = nowMs();
+    if (!OpenClipboard(NULL)) return fail("cannot open", "the clipboard");
+    HANDLE data = GetClipboardData(CF_TEXT);
+    const volatile char* p = data ? (const char*)GlobalLock(data) : NULL;
+    size_t size = p ? GlobalSize(data) : 0, text = 0;
+    unsigned sum = 0;
+    for (size_t i = 0; i < size; i += 4096) sum += (unsigned char)p[i];
+    while (text < size && p[text]) ++text;
+    if (p) GlobalUnlock(data);
+    CloseClipboard();
+    double ms = nowMs() - t0;
+    GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
+    if (!p) return fail("no text on", "the clipboard");
+    printf("clipboard %.3f %zu (%zu bytes of text, check %u)\n", ms,
+           (size_t)(after.PeakWorkingSetSize - before.WorkingSetSize), text, sum & 1);
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 2 && strcmp(argv[1], "clipboard") == 0) return runClipboard();
     if ((argc == 3 || (argc == 4 && strcmp(argv[3], "cr") == 0)) && strcmp(argv[1], "load") == 0)
         return runLoad(argv[2], argc == 4);
     if (argc == 6 && strcmp(argv[1], "go") == 0) return runGo(argv[2], argv[3], argv[4], argv[5]);
-    fprintf(stderr, "usage: vantrel_floor.exe load FILE [cr] | go FILE OUT SEARCH REPLACEMENT\n");
+    fprintf(stderr, "usage: vantrel_floor.exe load FILE [cr] | go FILE OUT SEARCH REPLACEMENT | clipboard\n");
     return 2;
 }

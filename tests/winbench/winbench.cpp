@@ -145,8 +145,8 @@ std::uint64_t fileSize(const fs::path& p) {
 
 // ---- the floor program
 
-// Runs vantrel_floor.exe with these arguments and returns the time it measured, in ms.
-std::optional<double> runFloor(const std::string& args) {
+// Runs vantrel_floor.exe with these arguments and returns the time it measured, in ms (*count: the number after it).
+std::optional<double> runFloor(const std::string& args, unsigned long long* countOut = nullptr) {
     const fs::path exe = e2e::testExeDir() / "vantrel_floor.exe";
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
@@ -182,6 +182,7 @@ std::optional<double> runFloor(const std::string& args) {
     }
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
     std::printf("  floor: %s\n", out.c_str());
+    if (countOut) *countOut = count;
     return ms;
 }
 
@@ -657,6 +658,9 @@ void measureEditing(const Context& c, const Definition& d, std::size_t pasteSize
         e2e::setClipboardText(paste);
         std::printf("  %zu bytes on the clipboard\n", paste.size());
         report("paste", s.edit(ctrlKey('V'), changed(), c.opt.opBound), afterLoad, paste.size());
+        // What the clipboard's text costs any program that reads it, before it keeps a byte of it.
+        unsigned long long block = 0;
+        if (runFloor("clipboard", &block)) result("edit_clipboard_bytes." + tag, std::to_string(block));
     }
 }
 
