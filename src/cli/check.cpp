@@ -7,7 +7,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
+#include <cstdio>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <set>
@@ -17,6 +18,8 @@
 #include <unordered_set>
 
 #include "cli/check_disk.h"
+#include "platform/file_system.h"
+#include "text/byte_search.h"
 
 namespace vantrel::cli {
 
@@ -58,26 +61,6 @@ std::string shownPath(const fs::path& p) {
 }
 
 enum class Kind { Definition, Script };
-
-// The NUL bytes and the other control bytes (below 32 but TAB, LF and CR, and DEL) of a text that
-// may be tens of megabytes: eight bytes at a time, only a word that holds one looked at byte by byte.
-void countControlBytes(std::string_view text, std::size_t& nuls, std::size_t& control) {
-    constexpr std::uint64_t ones = ~std::uint64_t{0} / 255, highs = ones * 0x80;
-    auto one = [&](unsigned char c) {
-        nuls += c == 0;
-        control += (c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F;
-    };
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, text.data() + i, 8);
-        const std::uint64_t below = (w - ones * 0x20) & ~w & highs,
-                            del = ((w ^ (ones * 0x7F)) - ones) & ~(w ^ (ones * 0x7F)) & highs;
-        if ((below | del) == 0) continue;
-        for (std::size_t k = 0; k < 8; ++k) one(static_cast<unsigned char>(text[i + k]));
-    }
-    for (; i < text.size(); ++i) one(static_cast<unsigned char>(text[i]));
-}
 
 bool endsWith(const std::string& s, const char* ext) {
     const std::size_t n = std::char_traits<char>::length(ext);
@@ -180,8 +163,10 @@ private:
     }
 
     void checkFile(Job& j) {
-        std::string text, why;
-        if (!read(j.path, text, why)) return unreadable(j, j.path, why);
+        platform::ByteBuffer bytes;
+        std::string why;
+        if (!read(j.path, bytes, why)) return unreadable(j, j.path, why);
+        const std::string_view text = bytes.view();
         try {
             if (j.kind == Kind::Definition && text.size() >= kSplitFrom && inPieces(j, text)) return;
             if (j.kind == Kind::Definition)
@@ -228,28 +213,43 @@ private:
         return true;
     }
 
-    static bool read(const fs::path& p, std::string& text, std::string& why) {
+    static bool read(const fs::path& p, platform::ByteBuffer& bytes, std::string& why) {
         std::error_code ec;
         const fs::file_status st = fs::status(p, ec);
         if (ec) return why = ec.message(), false;
         if (!fs::is_regular_file(st)) return why = "not a regular file (a device, a pipe or a socket)", false;
         errno = 0;
-        std::ifstream in(p, std::ios::binary);
+#ifdef _WIN32
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(_wfopen(p.c_str(), L"rb"), &std::fclose);
+#else
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(p.c_str(), "rb"), &std::fclose);
+#endif
         if (!in)
             return why = std::string("cannot open it") + (errno ? ": " + std::string(std::strerror(errno)) : ""), false;
-        // Read to its end, not to the size it had: a file may grow while it is read (or tell 0, as in /proc).
+        // Read straight into a buffer of the size it has, then to its end: a file may grow while it is read
+        // (or tell 0, as in /proc).
+        std::size_t size = 0;
         try {
-            const std::uintmax_t size = fs::file_size(p, ec);
-            if (!ec && size <= kLargestFile) text.reserve(static_cast<std::size_t>(size));
-            std::vector<char> block(1 << 16);
-            while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
-                text.append(block.data(), static_cast<std::size_t>(in.gcount()));
-                if (text.size() > kLargestFile) return why = "too large for a definition (more than 64 MiB)", false;
+            const std::uintmax_t told = fs::file_size(p, ec);
+            bytes = platform::ByteBuffer::allocate(!ec && told <= kLargestFile ? static_cast<std::size_t>(told) + 1 : 1 << 16);
+            for (;;) {
+                if (size == bytes.size()) {
+                    if (size > kLargestFile) return why = "too large for a definition (more than 64 MiB)", false;
+                    platform::ByteBuffer bigger = platform::ByteBuffer::allocate(size * 2);
+                    std::memcpy(bigger.data(), bytes.data(), size);
+                    bytes = std::move(bigger);
+                }
+                const std::size_t got = std::fread(bytes.data() + size, 1, bytes.size() - size, in.get());
+                size += got;
+                if (got == 0) break;
             }
         } catch (const std::bad_alloc&) {
             return why = "not enough memory to read it", false;
         }
-        if (in.bad()) return why = "a read failed", false;
+        if (size > kLargestFile) return why = "too large for a definition (more than 64 MiB)", false;
+        bytes.truncate(size);
+        const std::string_view text = bytes.view();
+        if (std::ferror(in.get())) return why = "a read failed", false;
         std::size_t nuls = 0, control = 0;
         countControlBytes(text, nuls, control);
         if (nuls != 0) return why = "holds NUL bytes, not a definition", false;

@@ -16,6 +16,7 @@
 #include "cli/index_rule.h"
 #include "cli/module_index.h"
 #include "cli/move_copy.h"
+#include "cli/move_rewrite.h"
 #include "cli/progress.h"
 #include "cli/definition_scan.h"
 #include "cli/unified_diff.h"
@@ -45,8 +46,7 @@ bool rewritten(const fs::path& p) {
 }
 
 class Move {
-    static constexpr std::size_t kPart = std::size_t{1} << 20;
-    static constexpr std::size_t kCopyHelpers = 3;  // threads copying files beside the one that rewrites
+    static constexpr std::size_t kHelpers = 3;  // threads building the copy beside this one
 
 public:
     Move(const std::string& program, const MoveOptions& o, MoveHost& h)
@@ -176,8 +176,8 @@ private:
     }
 
     // The copy of the module beside its target, every definition and script rewritten: its folders
-    // first, then its files, the other files copied by a few helpers while this thread rewrites (as
-    // cp does, the kernel copies them: no bytes pass through the program).
+    // first, then its files, on this thread and a few helpers; the other files the kernel copies (as cp
+    // does: no bytes pass through the program).
     bool build() {
         std::error_code ec;
         madeCategory_ = !fs::exists(categoryFolder_, ec) && fs::create_directories(categoryFolder_, ec);
@@ -185,34 +185,37 @@ private:
             fail(temp_.string(), "cannot make it: " + ec.message());
             return discard();
         }
-        std::vector<const Entry*> rewrites;
+        rewrites_.clear();
         copies_.clear();
         for (const Entry& e : entries_) {
             if (e.folder && !(fs::create_directory(temp_ / e.rel, ec) && !ec)) {
                 fail((module_ / e.rel).string(), "cannot copy it: " + ec.message());
                 return discard();
             }
-            if (!e.folder) (e.rewrite ? rewrites : copies_).push_back(&e);
+            if (!e.folder) (e.rewrite ? rewrites_ : copies_).push_back(&e);
         }
-        nextCopy_ = 0, done_ = 0, copyFailed_ = false, saidCopying_ = false;
+        // The largest definitions are taken first, so that none of them starts last.
+        rewriteOrder_.resize(rewrites_.size());
+        for (std::size_t k = 0; k < rewriteOrder_.size(); ++k) rewriteOrder_[k] = k;
+        std::stable_sort(rewriteOrder_.begin(), rewriteOrder_.end(),
+                         [&](std::size_t a, std::size_t b) { return rewrites_[a]->size > rewrites_[b]->size; });
+        outcomes_.assign(rewrites_.size(), RewriteOutcome{});
+        rule_ = {search_, replacement_, keep_, h_.namesIgnoreCase};
+        nextRewrite_ = 0, nextCopy_ = 0, done_ = 0, copyFailed_ = false, saidCopying_ = false;
         std::vector<std::thread> helpers;
         try {
-            for (std::size_t t = 0; t < std::min<std::size_t>(kCopyHelpers, copies_.size() / 8); ++t)
-                helpers.emplace_back([this] { copyFiles(); });
-        } catch (const std::system_error&) {  // no more threads: this one copies what is left
+            for (std::size_t t = 0; t < std::min<std::size_t>(kHelpers, (copies_.size() + rewrites_.size()) / 8); ++t)
+                helpers.emplace_back([this] { buildFiles(); });
+        } catch (const std::system_error&) {  // no more threads: this one does what is left
         }
-        bool ok = true;
-        for (const Entry* e : rewrites) {
-            showProgress(*e);
-            if (!(ok = rewriteFile(module_ / e->rel, temp_ / e->rel) && !copyFailed_)) {
-                copyFailed_ = true;  // the helpers stop too
-                break;
-            }
-            ++done_;
-            copying();
-        }
-        if (ok) ok = copyFiles();
+        const bool ok = buildFiles();
         for (std::thread& t : helpers) t.join();
+        // What the files had to say, in their order, once they are all done.
+        rewrittenFiles_ = 0;
+        for (const RewriteOutcome& o : outcomes_) {
+            for (const std::string& line : o.said) say(line);
+            rewrittenFiles_ += o.ok;
+        }
         if (!ok || copyFailed_) {
             if (!copyError_.empty()) fail(copyError_, copyReason_);
             return discard();
@@ -225,6 +228,29 @@ private:
         progress_.clear();
         step("built");
         return true;
+    }
+
+    // Takes the build's files as they come, the definitions and scripts to rewrite first, then the files
+    // to copy, until all are taken or one fails (the first failure is kept for its message); false when one
+    // has failed.
+    bool buildFiles() {
+        const bool main = std::this_thread::get_id() == mainThread_;
+        for (std::size_t k = nextRewrite_++; k < rewrites_.size() && !copyFailed_; k = nextRewrite_++) {
+            const std::size_t i = rewriteOrder_[k];
+            if (main) showProgress(*rewrites_[i]);
+            RewriteOutcome& o = outcomes_[i];
+            o = rewriteModuleFile(*h_.fs, module_ / rewrites_[i]->rel, temp_ / rewrites_[i]->rel, rule_);
+            if (!o.ok) return failedFile(o.what, o.why);
+            ++done_;
+            if (main) copying();
+        }
+        return copyFiles();
+    }
+
+    bool failedFile(const std::string& what, const std::string& why) {
+        const std::lock_guard<std::mutex> hold(copyLock_);
+        if (!copyFailed_.exchange(true)) copyError_ = what, copyReason_ = why;
+        return false;
     }
 
     // Once, on this thread, after its first file of the build.
@@ -244,8 +270,7 @@ private:
         progress_.show(done_ + 1, files(), escaped((fs::path(name_) / e.rel).string()));
     }
 
-    // Takes the files to copy as they come, file bytes and times kept, until all are taken or one
-    // fails (the first failure is kept for its message); false when one has failed.
+    // Takes the files to copy as they come, file bytes and times kept, as buildFiles does.
     bool copyFiles() {
         const bool main = std::this_thread::get_id() == mainThread_;
         for (std::size_t k = nextCopy_++; k < copies_.size() && !copyFailed_; k = nextCopy_++) {
@@ -254,87 +279,11 @@ private:
             const fs::path from = module_ / e.rel, to = temp_ / e.rel;
             std::error_code ec;
             copyFileKeepingTime(from, to, ec);
-            if (ec) {
-                const std::lock_guard<std::mutex> hold(copyLock_);
-                if (!copyFailed_.exchange(true))
-                    copyError_ = from.string(), copyReason_ = "cannot copy it: " + ec.message();
-                return false;
-            }
+            if (ec) return failedFile(from.string(), "cannot copy it: " + ec.message());
             ++done_;
             if (main) copying();
         }
         return !copyFailed_;
-    }
-
-    // One definition or script: the occurrences of the module's folder rewritten, streamed into its copy.
-    bool rewriteFile(const fs::path& from, const fs::path& to) {
-        try {
-            platform::FileError e;
-            std::unique_ptr<platform::OpenFile> in =
-                h_.fs->open(from.string(), platform::FileAccess::Read, platform::FileShare::Read,
-                            platform::FileCreation::OpenExisting, e);
-            if (!in) return fail(from.string(), "cannot read: " + e.reason) == 0;
-            std::unique_ptr<platform::OpenFile> out =
-                h_.fs->open(to.string(), platform::FileAccess::Write, platform::FileShare::None,
-                            platform::FileCreation::CreateNew, e);
-            if (!out) return fail(to.string(), "cannot write: " + e.reason) == 0;
-            const Streamed s = rewriteStream(*in, *out, from.generic_string(), e);
-            if (s == Streamed::Failed) return fail(from.string(), "cannot copy it: " + e.reason) == 0;
-            if (s == Streamed::HoldsNul) {
-                // The editor would cut its lines; a move copies it as it is and says so.
-                out.reset();
-                std::error_code ec;
-                if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) || ec)
-                    return fail(from.string(), "cannot copy it: " + ec.message()) == 0;
-                say(from.string() + ": holds NUL bytes, not a definition; copied as it is");
-            }
-            ++rewrittenFiles_;
-            return true;
-        } catch (const std::bad_alloc&) {
-            return fail(from.string(), "not enough memory") == 0;
-        }
-    }
-
-    enum class Streamed { Done, HoldsNul, Failed };
-
-    // The file read in parts of 1 MB and rewritten into `out` as it comes, so that memory stays small
-    // beside the largest file; a NUL byte stops it (the file is then no definition to rewrite).
-    Streamed rewriteStream(platform::OpenFile& in, platform::OpenFile& out, const std::string& label,
-                           platform::FileError& e) {
-        auto put = [&](std::string_view p) {
-            while (!e && !p.empty()) {
-                std::size_t wrote = 0;
-                e = out.write(p.data(), p.size(), wrote);
-                p.remove_prefix(wrote);
-            }
-            return !e;
-        };
-        LetterCaseScan cases(search_, label, h_.namesIgnoreCase);
-        KeptTailReplace replace(search_, replacement_, keep_, put);
-        std::vector<char> part(kPart);
-        std::string folding;  // with names that ignore letter case: the text not yet folded, cut after a line
-        for (std::size_t got = 1; got != 0;) {
-            e = in.read(part.data(), part.size(), got);
-            if (e) return Streamed::Failed;
-            const std::string_view piece(part.data(), got);
-            if (piece.find('\0') != std::string_view::npos) return Streamed::HoldsNul;
-            cases.feed(piece);
-            if (!h_.namesIgnoreCase) {
-                if (!replace.feed(piece)) return Streamed::Failed;
-                continue;
-            }
-            // A name holds no line break: folded up to the last one, no spelling of it is cut.
-            folding.append(piece);
-            const std::size_t cut = got == 0 ? folding.size() : folding.rfind('\n') + 1;
-            std::string ready = folding.substr(0, cut);
-            folding.erase(0, cut);
-            foldLetterCase(ready, search_);
-            if (!replace.feed(ready)) return Streamed::Failed;
-        }
-        if (!replace.finish()) return Streamed::Failed;
-        for (const std::string& w : cases.found) say(w);
-        e = out.close();
-        return e ? Streamed::Failed : Streamed::Done;
     }
 
     // The copy renamed into place, the index saved, the original removed if asked: each undone if
@@ -453,9 +402,12 @@ private:
     std::vector<std::string> lines_;
     std::uintmax_t bytes_ = 0;
     std::size_t rewrittenFiles_ = 0;
-    // The build's files to copy, shared with its helpers.
-    std::vector<const Entry*> copies_;
-    std::atomic<std::size_t> nextCopy_{0}, done_{0};
+    // The build's files to rewrite and to copy, shared with its helpers.
+    std::vector<const Entry*> rewrites_, copies_;
+    std::vector<std::size_t> rewriteOrder_;  // indices into rewrites_, the largest first
+    std::vector<RewriteOutcome> outcomes_;   // one for each of rewrites_
+    RewriteRule rule_;
+    std::atomic<std::size_t> nextRewrite_{0}, nextCopy_{0}, done_{0};
     std::atomic<bool> copyFailed_{false};
     std::mutex copyLock_;
     std::string copyError_, copyReason_;

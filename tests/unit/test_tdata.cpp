@@ -309,3 +309,28 @@ TEST(FindBytes, AgreesWithTheStandardSearchAtEveryPlace) {
 }
 
 }  // namespace
+
+// The control bytes of a text counted eight at a time agree with the rule byte by byte, wherever the bytes
+// stand in a word and whatever stands beside them (a NUL or 0x7F next to TABs and 8-bit bytes).
+TEST(ControlBytes, CountedAsTheRuleSaysAtEveryPlace) {
+    auto rule = [](std::string_view t, std::size_t& nuls, std::size_t& control) {
+        for (unsigned char c : t) {
+            nuls += c == 0;
+            control += (c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F;
+        }
+    };
+    const std::string odd = {'\0', '\x01', '\x1f', '\x7f', '\t', '\n', '\r', ' ', '\x80', '\xff', '\x9f', 'a'};
+    std::uint32_t r = 7;
+    for (int round = 0; round < 2000; ++round) {
+        std::string t(1 + round % 40, 'x');
+        for (char& c : t) {
+            r = r * 1103515245u + 12345u;
+            c = (r >> 16) % 3 ? odd[(r >> 8) % odd.size()] : static_cast<char>(r >> 24);
+        }
+        std::size_t n1 = 0, c1 = 0, n2 = 0, c2 = 0;
+        countControlBytes(t, n1, c1);
+        rule(t, n2, c2);
+        ASSERT_EQ(n1, n2) << round;
+        ASSERT_EQ(c1, c2) << round;
+    }
+}
