@@ -4,6 +4,10 @@
 #include <map>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "cli/check.h"
 
 namespace vantrel::cli {
@@ -204,6 +208,30 @@ void eachDefinitionReference(std::string_view text, const ReferenceSink& sink) {
 // One quick pass over the text, by its comment openers only: a line at the top level that is no
 // comment's (its first byte neither blank nor "/", outside a "/* */" comment) ends every object
 // before it and with it everything that waits, so a piece may begin there.
+namespace {
+
+// The next "//" or "/*" at or after `from`, npos when there is none: a definition's paths hold many slashes, so
+// they are looked for sixteen bytes at a time rather than one search each.
+std::size_t commentStart(std::string_view t, std::size_t from) {
+    std::size_t i = from;
+    auto opens = [&](std::size_t k) { return t[k] == '/' && (t[k + 1] == '/' || t[k + 1] == '*'); };
+#if defined(__SSE2__)
+    const __m128i slash = _mm_set1_epi8('/'), star = _mm_set1_epi8('*');
+    for (; i + 17 <= t.size(); i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data() + i));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data() + i + 1));
+        const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(v, slash),
+                                          _mm_or_si128(_mm_cmpeq_epi8(next, slash), _mm_cmpeq_epi8(next, star)));
+        if (const int bits = _mm_movemask_epi8(hit)) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(bits)));
+    }
+#endif
+    for (; i + 1 < t.size(); ++i)
+        if (opens(i)) return i;
+    return std::string_view::npos;
+}
+
+}  // namespace
+
 std::vector<DefinitionPiece> definitionPieces(std::string_view text, std::size_t least) {
     std::vector<DefinitionPiece> pieces{{0, 1}};
     std::size_t next = least, counted = 0, line = 1;
@@ -218,7 +246,7 @@ std::vector<DefinitionPiece> definitionPieces(std::string_view text, std::size_t
         return true;
     };
     for (std::size_t i = 0; i < text.size();) {
-        std::size_t slash = text.find('/', i);
+        std::size_t slash = commentStart(text, i);
         if (slash == std::string_view::npos) slash = text.size();
         // The lines that begin before this slash are outside any comment.
         for (std::size_t from = std::max(i, next); from < slash;) {
@@ -231,12 +259,10 @@ std::vector<DefinitionPiece> definitionPieces(std::string_view text, std::size_t
         if (text[slash + 1] == '/') {  // to the end of the line
             i = text.find('\n', slash);
             if (i == std::string_view::npos) break;
-        } else if (text[slash + 1] == '*') {  // to the comment's end, over lines
+        } else {  // "/*": to the comment's end, over lines
             const std::size_t close = text.find("*/", slash + 2);
             if (close == std::string_view::npos) break;
             i = close + 2;
-        } else {
-            i = slash + 1;
         }
     }
     return pieces;

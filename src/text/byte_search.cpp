@@ -56,8 +56,8 @@ std::size_t findBytes(std::string_view text, std::string_view needle, std::size_
     return findPlain(p, n, needle, i);
 }
 
-// A text may be tens of megabytes: eight bytes at a time, each byte's class told exactly in the word (no
-// carry runs from one byte into the next), so a definition's TABs and line ends cost nothing extra.
+// A text may be tens of megabytes: sixteen bytes at a time with SSE2, else eight, each byte's class told exactly
+// in the word (no carry runs from one byte into the next), so a definition's TABs and line ends cost nothing extra.
 void countControlBytes(std::string_view text, std::size_t& nuls, std::size_t& control) {
     constexpr std::uint64_t ones = ~std::uint64_t{0} / 255, highs = ones * 0x80, lows = ~highs;
     auto equal = [&](std::uint64_t w, unsigned char c) {  // the high bit of each byte that is c
@@ -66,6 +66,20 @@ void countControlBytes(std::string_view text, std::size_t& nuls, std::size_t& co
     };
     auto count = [](std::uint64_t marks) { return static_cast<std::size_t>(__builtin_popcountll(marks)); };
     std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen at a time: bytes up to 0x1F but TAB, LF and CR, and DEL; NULs apart.
+    const __m128i top = _mm_set1_epi8(0x1F), tab = _mm_set1_epi8('\t'), lf = _mm_set1_epi8('\n'),
+                  cr = _mm_set1_epi8('\r'), del = _mm_set1_epi8(0x7F), zero = _mm_setzero_si128();
+    for (; i + 16 <= text.size(); i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        const __m128i below = _mm_cmpeq_epi8(_mm_min_epu8(v, top), v);
+        const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, cr));
+        const int odd = _mm_movemask_epi8(_mm_or_si128(_mm_andnot_si128(blank, below), _mm_cmpeq_epi8(v, del)));
+        if (odd == 0) continue;
+        control += static_cast<std::size_t>(__builtin_popcount(static_cast<unsigned>(odd)));
+        nuls += static_cast<std::size_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)))));
+    }
+#endif
     for (; i + 8 <= text.size(); i += 8) {
         std::uint64_t w;
         std::memcpy(&w, text.data() + i, 8);
