@@ -145,6 +145,19 @@ Piece TextStore::pastedPiece(std::uint64_t start, std::uint64_t length, std::siz
     return makePiece(start, bytes, col, true, std::move(marks));
 }
 
+// The text copied once, with its TABs, into a buffer of its own: every line made of it is a slice or pieces of
+// this copy. Returns where the buffer begins.
+std::uint64_t TextStore::keepPasted(std::string_view text) {
+    Buffer pasted;
+    pasted.bytes.assign(text);
+    pasted.base = newBufferBase();
+    pasted.counted = true;
+    const std::uint64_t base = pasted.base;
+    buffers_.push_back(std::move(pasted));
+    nextBase_ = base + text.size() + 1;
+    return base;
+}
+
 TextStore::LineBlock TextStore::makeEditWithText(const EditPlace& at, std::string_view text, bool lf, bool lastLf,
                                                  std::size_t* endCol) {
     // Two passes over the text's lines: one counts them, so that the block is allocated once and exactly; the
@@ -164,14 +177,7 @@ TextStore::LineBlock TextStore::makeEditWithText(const EditPlace& at, std::strin
     b.records_.reserve(intoGap ? replaced : count);
     std::vector<Piece> left, right;
     cutAround(at, left, right);
-    // The text copied once, with its TABs: every line made is a slice or pieces of this copy.
-    Buffer pasted;
-    pasted.bytes.assign(text);
-    pasted.base = newBufferBase();
-    pasted.counted = true;
-    const std::uint64_t base = pasted.base;
-    nextBase_ = base + text.size() + 1;
-    buffers_.push_back(std::move(pasted));
+    const std::uint64_t base = keepPasted(text);
     auto put = [&](std::size_t k, std::uint64_t r) {
         if (intoGap && k >= replaced)
             records_[gapStart_ + b.inGap_++] = r;

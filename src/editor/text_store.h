@@ -245,6 +245,7 @@ private:
     }
     std::uint64_t& record(std::size_t i) { return records_[i < gapStart_ ? i : i + gapLength_]; }
     std::uint64_t sliceRecord(std::uint64_t start, std::uint64_t length, bool expand);
+    std::uint64_t keepPasted(std::string_view text);
     std::uint64_t entryRecord(std::vector<Piece> pieces, bool lf, bool edited);
     void indexLoaded();  // cuts the loaded buffer into lines
     std::uint32_t newEntry();
