@@ -17,6 +17,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "cli/check_disk.h"
 #include "platform/file_system.h"
 #include "text/byte_search.h"
@@ -213,6 +217,38 @@ private:
         return true;
     }
 
+    // The first `size` bytes of a big file read in parts on a few threads at once, each into its own part of the
+    // buffer, so that neither the copy nor the first touch of the buffer's memory waits on one thread; false (and
+    // the file read from its start after all) when a part comes short or threads run out.
+    static bool readInParts(std::FILE* in, char* to, std::uintmax_t size) {
+#ifdef _WIN32
+        (void)in, (void)to, (void)size;
+        return false;
+#else
+        const int fd = ::fileno(in);
+        const std::size_t part = static_cast<std::size_t>(size) / kPieces + 1;
+        std::atomic<bool> whole{true};
+        auto one = [&](std::size_t k) {
+            const std::size_t end = std::min<std::size_t>(static_cast<std::size_t>(size), (k + 1) * part);
+            for (std::size_t at = k * part; at < end && whole;) {
+                const ssize_t got = ::pread(fd, to + at, end - at, static_cast<off_t>(at));
+                if (got < 0 && errno == EINTR) continue;
+                if (got <= 0) whole = false;
+                else at += static_cast<std::size_t>(got);
+            }
+        };
+        std::vector<std::thread> threads;
+        try {
+            for (std::size_t k = 1; k < kPieces; ++k) threads.emplace_back(one, k);
+        } catch (const std::system_error&) {
+            whole = false;
+        }
+        one(0);
+        for (std::thread& t : threads) t.join();
+        return whole && std::fseek(in, static_cast<long>(size), SEEK_SET) == 0;
+#endif
+    }
+
     static bool read(const fs::path& p, platform::ByteBuffer& bytes, std::string& why) {
         std::error_code ec;
         const fs::file_status st = fs::status(p, ec);
@@ -232,6 +268,8 @@ private:
         try {
             const std::uintmax_t told = fs::file_size(p, ec);
             bytes = platform::ByteBuffer::allocate(!ec && told <= kLargestFile ? static_cast<std::size_t>(told) + 1 : 1 << 16);
+            if (!ec && told >= kSplitFrom && told <= kLargestFile && readInParts(in.get(), bytes.data(), told))
+                size = static_cast<std::size_t>(told);
             for (;;) {
                 if (size == bytes.size()) {
                     if (size > kLargestFile) return why = "too large for a definition (more than 64 MiB)", false;
