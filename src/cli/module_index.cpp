@@ -8,6 +8,11 @@
 #include <system_error>
 
 #include "cli/definition_scan.h"
+#include "text/byte_search.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vantrel::cli {
 
@@ -102,24 +107,57 @@ ModuleIndex moduleIncludeLines(const fs::path& folder, const std::string& module
 void LetterCaseScan::feed(std::string_view piece) {
     const std::size_t n = search_.size();
     if (n == 0 || piece.empty()) return;
-    const std::string text = carry_ + std::string(piece);
-    // Looked for at each occurrence of the search text's last byte, the "/" of a folder (no letter,
-    // so the same in every case), which is rarer in a definition than its letters. A place ending in
-    // the carried bytes was seen with the piece before.
-    const char last = search_.back();
-    std::size_t line = line_, counted = carry_.size();
-    for (std::size_t p = text.find(last, std::max(carry_.size(), n - 1)); p != std::string::npos;
-         p = text.find(last, p + 1)) {
-        const std::string_view here = std::string_view(text).substr(p + 1 - n, n);
-        if (here == search_ || !sameIgnoringCase(here, search_)) continue;
-        if (p > counted) line += static_cast<std::size_t>(std::count(text.begin() + counted, text.begin() + p, '\n'));
-        counted = std::max(counted, p);
-        found.push_back(label_ + ":" + std::to_string(line) + ": \"" + std::string(here) +
+    // A place that begins in the bytes carried from the piece before holds no line break (the search text has
+    // none), so it lies on the line the piece begins with.
+    if (!carry_.empty()) {
+        const std::string seam = carry_ + std::string(piece.substr(0, n - 1));
+        look(seam, carry_.size(), [&](std::size_t) { return line_; });
+    }
+    std::size_t counted = 0, line = line_;
+    look(piece, n - 1, [&](std::size_t at) {
+        line += countByte(piece.substr(counted, at - counted), '\n');
+        counted = at;
+        return line;
+    });
+    line_ += countByte(piece, '\n');
+    carry_ = (carry_ + std::string(piece.substr(piece.size() - std::min(piece.size(), n - 1))));
+    carry_.erase(0, carry_.size() - std::min(carry_.size(), n - 1));
+}
+
+// Each place of `text` that ends at or after byte `from` and holds the search text in other letter case;
+// lineAt(start) gives its line. Looked for at each occurrence of the search text's last byte (the "/" of a
+// folder, no letter) that follows its byte before in either case: rare in a definition, found sixteen bytes
+// at a time.
+template <class LineAt>
+void LetterCaseScan::look(std::string_view text, std::size_t from, LineAt&& lineAt) {
+    const std::size_t n = search_.size();
+    auto at = [&](std::size_t p) {  // p: the place's last byte
+        const std::string_view here = text.substr(p + 1 - n, n);
+        if (here == search_ || !sameIgnoringCase(here, search_)) return;
+        found.push_back(label_ + ":" + std::to_string(lineAt(p + 1 - n)) + ": \"" + std::string(here) +
                         "\" differs from the module's folder \"" + search_ + "\" only in letter case; " +
                         (rewritten_ ? "rewritten, as the file system ignores letter case" : "left as it is"));
+    };
+    std::size_t p = std::max(from, n - 1);
+    if (n >= 2) {
+        const char last = search_.back(), before = search_[n - 2];
+        const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(before)));
+        const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(before)));
+#if defined(__SSE2__)
+        const __m128i l = _mm_set1_epi8(last), b1 = _mm_set1_epi8(lower), b2 = _mm_set1_epi8(upper);
+        for (; p + 16 <= text.size(); p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + p));
+            const __m128i prev = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + p - 1));
+            const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(v, l), _mm_or_si128(_mm_cmpeq_epi8(prev, b1), _mm_cmpeq_epi8(prev, b2)));
+            for (unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(hit)); bits; bits &= bits - 1)
+                at(p + static_cast<std::size_t>(__builtin_ctz(bits)));
+        }
+#endif
+        for (; p < text.size(); ++p)
+            if (text[p] == last && (text[p - 1] == lower || text[p - 1] == upper)) at(p);
+        return;
     }
-    line_ += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
-    carry_ = text.substr(text.size() - std::min(text.size(), n - 1));
+    for (; p < text.size(); ++p) at(p);
 }
 
 void foldLetterCase(std::string& text, std::string_view search) {

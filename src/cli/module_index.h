@@ -37,6 +37,9 @@ public:
     std::vector<std::string> found;
 
 private:
+    template <class LineAt>
+    void look(std::string_view text, std::size_t from, LineAt&& lineAt);
+
     std::string search_, label_;
     std::string carry_;     // the last search_.size() - 1 bytes fed, in which a place may begin
     std::size_t line_ = 1;  // the line the next piece begins in

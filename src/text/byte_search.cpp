@@ -56,6 +56,19 @@ std::size_t findBytes(std::string_view text, std::string_view needle, std::size_
     return findPlain(p, n, needle, i);
 }
 
+std::size_t countByte(std::string_view text, char c) {
+    std::size_t n = 0, i = 0;
+#if defined(__SSE2__)
+    const __m128i want = _mm_set1_epi8(c);
+    for (; i + 16 <= text.size(); i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        n += static_cast<std::size_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, want)))));
+    }
+#endif
+    for (; i < text.size(); ++i) n += text[i] == c;
+    return n;
+}
+
 // A text may be tens of megabytes: sixteen bytes at a time with SSE2, else eight, each byte's class told exactly
 // in the word (no carry runs from one byte into the next), so a definition's TABs and line ends cost nothing extra.
 void countControlBytes(std::string_view text, std::size_t& nuls, std::size_t& control) {

@@ -91,6 +91,9 @@ inline std::size_t commonSuffix(const char* a, std::size_t na, const char* b, st
 
 inline bool containsByte(const char* p, std::size_t n, char c) { return findByte(p, p + n, c) != p + n; }
 
+// How many times c occurs in text.
+std::size_t countByte(std::string_view text, char c);
+
 // Adds to nuls the NUL bytes of text, and to control its control bytes: those below 32 but TAB, LF and CR (NUL
 // among them), and DEL.
 void countControlBytes(std::string_view text, std::size_t& nuls, std::size_t& control);

@@ -47,6 +47,24 @@ using cli_test::readAll;
 using cli_test::writeAll;
 
 // The module named as it is spelt on disk or in other letters: the copy takes the disk's spelling.
+// The places where a definition names the module's folder in other letter case, found the same with their lines
+// however the text comes in pieces (a place cut by a piece's end, on the first and the last line), and no other
+// place: the exact spelling, a name that only ends like it, other folders.
+TEST(ModuleIndex, LetterCaseScanFindsTheSamePlacesInEveryCutting) {
+    const std::string text = "ARMS.rte/a.png\n\tFilePath = Arms.rte/b.png\n\tX = BigArms.rte/c\n"
+                             "\tY = arms.RTE/d\tZ = Base.rte/e/\n\n\t\tW = aRmS.rTe/";
+    auto scan = [&](std::size_t cut) {
+        cli::LetterCaseScan s("Arms.rte/", "f");
+        for (std::size_t at = 0; at < text.size(); at += cut) s.feed(std::string_view(text).substr(at, cut));
+        std::string lines;
+        for (const std::string& f : s.found) lines += f.substr(0, f.find(" differs")) + "\n";
+        return lines;
+    };
+    // "BigArms.rte/" holds "Arms.rte/" exactly; "gArms.rte/" is no other spelling of it.
+    const std::string expected = "f:1: \"ARMS.rte/\"\nf:4: \"arms.RTE/\"\nf:6: \"aRmS.rTe/\"\n";
+    for (std::size_t cut = 1; cut <= text.size(); ++cut) ASSERT_EQ(scan(cut), expected) << "pieces of " << cut;
+}
+
 TEST(MoveIgnoringCase, ReferencesInOtherLetterCaseAreRewrittenAndReported) {
     for (const char* typed : {"Arms.rte", "aRMS.RTE"}) {
         SCOPED_TRACE(typed);
