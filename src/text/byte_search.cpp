@@ -59,10 +59,15 @@ std::size_t findBytes(std::string_view text, std::string_view needle, std::size_
 std::size_t countByte(std::string_view text, char c) {
     std::size_t n = 0, i = 0;
 #if defined(__SSE2__)
-    const __m128i want = _mm_set1_epi8(c);
-    for (; i + 16 <= text.size(); i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-        n += static_cast<std::size_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, want)))));
+    // Each byte's matches summed in sixteen byte-wide counters (a match compares as -1), emptied into the total
+    // before any can pass 255.
+    const __m128i want = _mm_set1_epi8(c), zero = _mm_setzero_si128();
+    while (i + 16 <= text.size()) {
+        __m128i sums = zero;
+        for (int k = 0; k < 255 && i + 16 <= text.size(); ++k, i += 16)
+            sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i)), want));
+        const __m128i halves = _mm_sad_epu8(sums, zero);
+        n += static_cast<std::size_t>(_mm_cvtsi128_si32(halves)) + static_cast<std::size_t>(_mm_extract_epi16(halves, 4));
     }
 #endif
     for (; i < text.size(); ++i) n += text[i] == c;

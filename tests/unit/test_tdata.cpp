@@ -334,3 +334,17 @@ TEST(ControlBytes, CountedAsTheRuleSaysAtEveryPlace) {
         ASSERT_EQ(c1, c2) << round;
     }
 }
+
+// A byte counted sixteen at a time, over runs long enough that its counters are emptied on the way.
+TEST(CountByte, AgreesWithCountingOneByOne) {
+    std::uint32_t r = 11;
+    for (std::size_t size : {0u, 1u, 15u, 16u, 17u, 4079u, 4080u, 4081u, 9000u, 70000u}) {
+        std::string t(size, 'a');
+        for (char& c : t) {
+            r = r * 1103515245u + 12345u;
+            c = (r >> 16) % 4 ? '\n' : static_cast<char>(r >> 24);
+        }
+        ASSERT_EQ(countByte(t, '\n'), static_cast<std::size_t>(std::count(t.begin(), t.end(), '\n'))) << size;
+        ASSERT_EQ(countByte(std::string(size, '\n'), '\n'), size) << size;
+    }
+}
