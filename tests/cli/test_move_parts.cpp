@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "cli_game.h"
+#include "cli/definition_scan.h"
 #include "cli/module_index.h"
 #include "cli/move.h"
 #include "platform/posix/posix_file_system.h"
@@ -46,7 +47,6 @@ TEST(ModuleIndex, FoldLetterCase) {
 using cli_test::readAll;
 using cli_test::writeAll;
 
-// The module named as it is spelt on disk or in other letters: the copy takes the disk's spelling.
 // The places where a definition names the module's folder in other letter case, found the same with their lines
 // however the text comes in pieces (a place cut by a piece's end, on the first and the last line), and no other
 // place: the exact spelling, a name that only ends like it, other folders.
@@ -65,6 +65,7 @@ TEST(ModuleIndex, LetterCaseScanFindsTheSamePlacesInEveryCutting) {
     for (std::size_t cut = 1; cut <= text.size(); ++cut) ASSERT_EQ(scan(cut), expected) << "pieces of " << cut;
 }
 
+// The module named as it is spelt on disk or in other letters: the copy takes the disk's spelling.
 TEST(MoveIgnoringCase, ReferencesInOtherLetterCaseAreRewrittenAndReported) {
     for (const char* typed : {"Arms.rte", "aRMS.RTE"}) {
         SCOPED_TRACE(typed);
@@ -97,6 +98,48 @@ TEST(MoveIgnoringCase, ReferencesInOtherLetterCaseAreRewrittenAndReported) {
                      "rewritten, as the file system ignores letter case"),
             std::string::npos)
             << out;
+        std::fclose(host.out);
+        std::fclose(host.err);
+        fs::remove_all(game);
+    }
+}
+
+// A big definition, rewritten as it is read in parts of a megabyte: the copy is what one reading of the whole
+// file gives (kept, rewritten and other-case occurrences on lines that fall at every place of the parts), the
+// letter-case reports name their lines, and so with a line of many megabytes among them.
+TEST(MoveBig, ADefinitionRewrittenInPartsIsWhatOneReadingGives) {
+    std::string lines;
+    std::vector<std::string> reports;
+    for (int i = 0; lines.size() < (std::size_t{21} << 20); ++i) {
+        lines += "\tFilePath = Arms.rte/Gun" + std::to_string(i) + ".png\t// Base.rte/Devices/Arms.rte/kept\n";
+        if (i % 9973 == 0) {
+            lines += "\tB = ARMS.rte/odd.png\r\n";
+            reports.push_back(":" + std::to_string(3 + i + i / 9973) + ": \"ARMS.rte/\"");
+        }
+    }
+    const std::string longLine = "X = " + std::string(std::size_t{9} << 20, 'y') + " Arms.rte/tail.png\n";
+    for (const std::string& text : {lines, lines + longLine + lines.substr(0, 1000)}) {
+        SCOPED_TRACE(text.size());
+        const fs::path game = fs::temp_directory_path() / ("vantrel-move-big-" + std::to_string(::getpid()));
+        fs::remove_all(game);
+        writeAll(game / "Base.rte/Devices.ini", "");
+        writeAll(game / "Arms.rte/Big.ini", "// the arsenal\n" + text);
+        platform::posix::PosixFileSystem files;
+        cli::MoveHost host;
+        host.fs = &files;
+        host.out = std::tmpfile();
+        host.err = std::tmpfile();
+        cli::MoveOptions o;
+        o.module = "Arms.rte";
+        o.game = game.string();
+        ASSERT_EQ(cli::runMove("vantrel-cli", o, host), 0);
+        EXPECT_TRUE(readAll(game / "Base.rte/Devices/Arms.rte/Big.ini") ==
+                    cli::replaceKeepingTail("// the arsenal\n" + text, "Arms.rte/", "Base.rte/Devices/Arms.rte/",
+                                            "Base.rte/Devices/"));
+        std::rewind(host.out);
+        std::string out(1 << 16, '\0');
+        out.resize(std::fread(out.data(), 1, out.size(), host.out));
+        for (const std::string& r : reports) EXPECT_NE(out.find("Big.ini" + r), std::string::npos) << r;
         std::fclose(host.out);
         std::fclose(host.err);
         fs::remove_all(game);
