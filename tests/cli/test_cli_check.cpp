@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "cli/check.h"
+#include "cli_game.h"
 #include "support/game_folder.h"
 
 namespace fs = std::filesystem;
@@ -119,18 +120,7 @@ TEST(CheckRules, ScriptReferences) {
 // A scratch folder per test, removed afterwards.
 class CheckGame : public ::testing::Test {
 protected:
-    CheckGame()
-        : dir_(fs::temp_directory_path() / ("vantrel-check-test-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    ~CheckGame() override { fs::remove_all(dir_); }
-
-    void put(const std::string& rel, const std::string& bytes) const {
-        fs::create_directories((dir_ / rel).parent_path());
-        std::ofstream(dir_ / rel, std::ios::binary) << bytes;
-    }
+    void put(const std::string& rel, const std::string& bytes) const { cli_test::writeAll(dir_ / rel, bytes); }
 
     // checkReferences on the game folder (relative roots taken in it), with what it printed.
     std::pair<vantrel::cli::CheckSummary, std::string> check(const std::vector<std::string>& roots = {}) const {
@@ -158,7 +148,8 @@ protected:
         return s;
     }
 
-    fs::path dir_;
+    cli_test::ScratchFolder scratch_{"vantrel-check-test"};
+    const fs::path dir_ = scratch_.path();
 };
 
 TEST_F(CheckGame, GeneratedFoldersAndTheirPlantedFaults) {

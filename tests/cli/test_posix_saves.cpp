@@ -34,14 +34,7 @@ const std::string kChunk =
 
 class PosixSaves : public ::testing::Test {
 protected:
-    PosixSaves()
-        : dir_(fs::temp_directory_path() / ("vantrel-posix-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "Pistol.rte" / "Images");
-        writeAll(dir_ / "Pistol.rte" / "Images" / "Gun.png", "\x89PNG");
-    }
-    ~PosixSaves() override { fs::remove_all(dir_); }
+    PosixSaves() { writeAll(dir_ / "Pistol.rte" / "Images" / "Gun.png", "\x89PNG"); }
 
     std::string at(const std::string& rel) const { return (dir_ / rel).string(); }
     std::vector<std::string> namesIn(const std::string& rel) const {
@@ -51,7 +44,8 @@ protected:
         return names;
     }
 
-    fs::path dir_;
+    cli_test::ScratchFolder scratch_{"vantrel-posix"};
+    const fs::path dir_ = scratch_.path();
     platform::posix::PosixFileSystem files_;
 };
 
@@ -117,20 +111,7 @@ TEST_F(PosixSaves, ALinkToNothingIsRefusedAndStaysALink) {
 }
 
 // vantrel-cli in the game folder; returns its process.
-pid_t startCli(const fs::path& dir, const std::vector<std::string>& args) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::chdir(dir.c_str()) != 0) ::_exit(127);
-        const int n = ::open("/dev/null", O_RDWR);
-        ::dup2(n, 0), ::dup2(n, 1), ::dup2(n, 2);
-        std::vector<char*> argv = {const_cast<char*>(VANTREL_CLI_PROGRAM)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(VANTREL_CLI_PROGRAM, argv.data());
-        ::_exit(127);
-    }
-    return pid;
-}
+pid_t startCli(const fs::path& dir, const std::vector<std::string>& args) { return cli_test::spawnCli(dir, args); }
 
 // Polls `done` every millisecond for up to a minute; false when the time is up or the process ended.
 bool waitFor(pid_t pid, const std::function<bool()>& done) {

@@ -7,6 +7,7 @@
 
 #include "driver.h"
 #include "driver_dialogs.h"
+#include "item_fixture.h"
 #include "memo_view.h"
 
 namespace e2e {
@@ -16,22 +17,9 @@ namespace fs = std::filesystem;
 
 const std::string kOld = "AddDevice = HDFirearm\r\n\tPresetName = Pistol\r\n\tFilePath = Pistol.rte/Gun.png\r\n";
 
-class SaveStops : public ::testing::Test {
+class SaveStops : public ItemFolderTest {
 protected:
-    void SetUp() override {
-        item = work.path() / "Mods" / "Pistol.rte";
-        fs::create_directories(item);
-        fs::create_directories(work.path() / "Base.rte");
-        app = std::make_unique<Program>(vantrelExe(), commandLine(vantrelExe(), ""), work.str());
-        main = app->waitMainWindow();
-    }
-    void TearDown() override {
-        if (!app->running()) return;
-        PostMessageA(main, WM_CLOSE, 0, 0);
-        EXPECT_EQ(app->waitExit(), std::optional<DWORD>(0));
-    }
-    HWND ctl(int id) const { return child(main, id); }
-    std::string source() const { return windowText(ctl(vantrel::kIdSourceFolderEdit)); }
+    SaveStops() : ItemFolderTest("stops") {}
     std::vector<std::string> namesIn(const fs::path& folder) const {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
@@ -46,11 +34,6 @@ protected:
         pressOk(box);
         return text;
     }
-
-    TempDir work{"stops"};
-    fs::path item;
-    std::unique_ptr<Program> app;
-    HWND main = nullptr;
 };
 
 // A save of a file with two names killed half-way leaves the new bytes' start in the file and the old bytes in

@@ -9,6 +9,7 @@
 
 #include "driver.h"
 #include "driver_dialogs.h"
+#include "item_fixture.h"
 #include "memo_view.h"
 
 namespace e2e {
@@ -16,20 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Workflow : public ::testing::Test {
+class Workflow : public ItemFolderTest {
 protected:
-    void SetUp() override {
-        item = work.path() / "Mods" / "Pistol.rte";
-        fs::create_directories(item);
-        fs::create_directories(work.path() / "Base.rte");
-        app = std::make_unique<Program>(vantrelExe(), commandLine(vantrelExe(), ""), work.str());
-        main = app->waitMainWindow();
-    }
-    void TearDown() override {
-        if (!app->running()) return;
-        PostMessageA(main, WM_CLOSE, 0, 0);
-        EXPECT_EQ(app->waitExit(), std::optional<DWORD>(0));
-    }
+    Workflow() : ItemFolderTest("workflow") {}
 
     void restartIn(const std::string& folder) {
         PostMessageA(main, WM_CLOSE, 0, 0);
@@ -37,8 +27,6 @@ protected:
         app = std::make_unique<Program>(vantrelExe(), commandLine(vantrelExe(), ""), folder);
         main = app->waitMainWindow();
     }
-    HWND ctl(int id) const { return child(main, id); }
-    std::string source() const { return windowText(ctl(vantrel::kIdSourceFolderEdit)); }
     std::string target() const { return windowText(ctl(vantrel::kIdTargetFolderEdit)); }
     // A press whose handling opens no dialog, sent so that it has been handled when this returns.
     void pressNow(int id) const {
@@ -70,11 +58,6 @@ protected:
         writeBytes(path, old);
         return path;
     }
-
-    TempDir work{"workflow"};
-    fs::path item;
-    std::unique_ptr<Program> app;
-    HWND main = nullptr;
 };
 
 TEST_F(Workflow, LoadOneFileFillsTheLowerBoxAndNamen) {
