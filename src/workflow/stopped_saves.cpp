@@ -105,24 +105,29 @@ FileError writeBack(platform::FileSystem& fs, const std::string& backup, const L
 
 }  // namespace
 
+namespace {
+
+// A mark's lines: what it is, the name of the file it belongs to, and one fact more ("bytes 12", "new a.in~").
+std::string markText(std::string_view first, std::string_view target, std::string_view key, std::string_view value) {
+    std::string t(first);
+    t += "of ";
+    t += steps::fileNameOf(target);
+    t += '\n';
+    t += key;
+    t += ' ';
+    t += value;
+    t += '\n';
+    return t;
+}
+
+}  // namespace
+
 std::string backupHeader(std::string_view target, std::uint64_t size) {
-    std::string h(kBackupLine);
-    h += "of ";
-    h += steps::fileNameOf(target);
-    h += "\nbytes ";
-    h += std::to_string(size);
-    h += '\n';
-    return h;
+    return markText(kBackupLine, target, "bytes", std::to_string(size));
 }
 
 std::string noteText(std::string_view target, std::string_view newFile) {
-    std::string t(kNoteLine);
-    t += "of ";
-    t += steps::fileNameOf(target);
-    t += "\nnew ";
-    t += steps::fileNameOf(newFile);
-    t += '\n';
-    return t;
+    return markText(kNoteLine, target, "new", steps::fileNameOf(newFile));
 }
 
 PutRight putRightBeside(platform::FileSystem& fs, const std::string& target, const std::string& shown) {
