@@ -9,6 +9,7 @@
 #endif
 
 #include "cli/check.h"
+#include "text/byte_search.h"
 
 namespace vantrel::cli {
 
@@ -177,7 +178,7 @@ std::string_view longText(std::string_view t, std::size_t& i, int level, std::si
     std::size_t end = t.find(close, i);
     if (end == std::string_view::npos) end = t.size();
     const std::string_view text = t.substr(i, end - i);
-    line += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    line += countByte(text, '\n');
     i = std::min(t.size(), end + close.size());
     return text;
 }
@@ -238,8 +239,7 @@ std::vector<DefinitionPiece> definitionPieces(std::string_view text, std::size_t
     auto startsPiece = [&](std::size_t at) {
         const char c = text[at];
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/') return false;
-        line += static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(counted),
-                                                    text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+        line += countByte(text.substr(counted, at - counted), '\n');
         counted = at;
         pieces.push_back({at, line});
         next = at + least;
