@@ -7,27 +7,12 @@
 
 namespace vantrel::cli {
 
-namespace {
-
-// Per byte value: 1 for a NUL, 2 for another control byte, 0 for the rest (a table: the scan reads
-// every byte of files up to gigabytes, and branches on each would cost more than the rewrite).
-struct ControlTable {
-    unsigned char kind[256] = {};
-    ControlTable() {
-        for (int u = 1; u < 32; ++u) kind[u] = u == '\t' || u == '\n' || u == '\r' ? 0 : 2;
-        kind[0] = 1;
-        kind[127] = 2;
-    }
-};
-
-}  // namespace
 
 void DefinitionScan::countControls(std::string_view piece) {
-    static const ControlTable table;
-    std::uint64_t counts[3] = {};
-    for (const char c : piece) ++counts[table.kind[static_cast<unsigned char>(c)]];
-    nuls += counts[1];
-    controls += counts[2];
+    std::size_t n = 0, c = 0;
+    countControlBytes(piece, n, c);  // whose control bytes hold the NULs
+    nuls += n;
+    controls += c - n;
 }
 
 void DefinitionScan::feed(std::string_view piece) {

@@ -74,15 +74,9 @@ std::size_t countByte(std::string_view text, char c) {
     return n;
 }
 
-// A text may be tens of megabytes: sixteen bytes at a time with SSE2, else eight, each byte's class told exactly
-// in the word (no carry runs from one byte into the next), so a definition's TABs and line ends cost nothing extra.
+// A text may be tens of megabytes: sixteen bytes at a time where SSE2 is there, a definition's TABs and line
+// ends costing nothing extra.
 void countControlBytes(std::string_view text, std::size_t& nuls, std::size_t& control) {
-    constexpr std::uint64_t ones = ~std::uint64_t{0} / 255, highs = ones * 0x80, lows = ~highs;
-    auto equal = [&](std::uint64_t w, unsigned char c) {  // the high bit of each byte that is c
-        const std::uint64_t x = w ^ (ones * c);
-        return ~(((x & lows) + lows) | x) & highs;
-    };
-    auto count = [](std::uint64_t marks) { return static_cast<std::size_t>(__builtin_popcountll(marks)); };
     std::size_t i = 0;
 #if defined(__SSE2__)
     // Sixteen at a time: bytes up to 0x1F but TAB, LF and CR, and DEL; NULs apart.
@@ -98,15 +92,6 @@ void countControlBytes(std::string_view text, std::size_t& nuls, std::size_t& co
         nuls += static_cast<std::size_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)))));
     }
 #endif
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, text.data() + i, 8);
-        const std::uint64_t below = ~(w | ((w & lows) + ones * 0x60)) & highs;  // bytes under 0x20
-        const std::uint64_t odd = (below & ~equal(w, '\t') & ~equal(w, '\n') & ~equal(w, '\r')) | equal(w, 0x7F);
-        if (odd == 0) continue;
-        control += count(odd);
-        nuls += count(equal(w, 0));
-    }
     for (; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         nuls += c == 0;
