@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "game/categories.h"
+
 namespace vantrel::cli {
 
 // The window's two category buttons.
-enum class Category { Devices, Actors };
+using Category = game::Category;
 
 enum class Output { StandardOutput, Directory, InPlace };
 

@@ -1,8 +1,10 @@
 // The schema's elements with their settings, and the links of the four roads.
 #include "shell/schema.h"
 
+#include <string>
 #include <utility>
 
+#include "game/categories.h"
 #include "runtime/out_of_memory.h"
 #include "workflow/file_policy.h"
 
@@ -164,9 +166,9 @@ void TClassMainForm_160FAB8::createElements() {
     OpenDialog->namesNoFile = [this](const std::string& path) { return files::namesNoFile(platform_.fileSystem(), path); };
     DevicesButton = add<THIButton>("DevicesButton", platform_, parent,
                                    button(kIdDevicesButton, {425, 10, 55, 50}, "Devices"),
-                                   TData::str("Base.rte/Devices/"));
+                                   TData::str(std::string(game::categoryInfo(game::Category::Devices).targetRoot)));
     ActorsButton = add<THIButton>("ActorsButton", platform_, parent,
-                                  button(kIdActorsButton, {365, 10, 55, 50}, "Actors"), TData::str("Base.rte/Actors/"));
+                                  button(kIdActorsButton, {365, 10, 55, 50}, "Actors"), TData::str(std::string(game::categoryInfo(game::Category::Actors).targetRoot)));
     SlashReplace = add<THIReplace>("SlashReplace", "\\", "/");
     LoadHub = add<THIHub>("LoadHub", 3);
     PathSplitter = add<THIMultiStrData>("PathSplitter", "\\", 2);
