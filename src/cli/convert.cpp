@@ -83,6 +83,11 @@ private:
         std::fprintf(h_.err, "%s: %s: %s\n", program_.c_str(), escaped(what).c_str(), reason.c_str());
         failed_ = true;
     }
+    // A warning goes to standard error, beside the data and the reports.
+    void warn(const std::string& line) {
+        progress_.clear();
+        std::fprintf(h_.err, "%s: warning: %s\n", program_.c_str(), line.c_str());
+    }
     void report(const std::string& line) {
         progress_.clear();
         std::fprintf(reports_, "%s\n", line.c_str());
@@ -212,6 +217,7 @@ private:
             e = f->read(part.data(), part.size(), got);
             if (!e) scan.feed(std::string_view(part.data(), got));
         }
+        scan.finish();
         if (!f || e) {
             fail(file, "cannot read: " + e.reason);
             return false;
@@ -249,6 +255,11 @@ private:
         }
         const bool done = o_.dryRun ? showDiff(c, path) : writeOut(c, path);
         c.window.reset();
+        if (done && c.kept != 0)
+            warn(escaped(file) + ": " + std::to_string(c.kept) +
+                 (c.kept == 1 ? " occurrence of " : " occurrences of ") + escaped(c.search) +
+                 " already in the target folder " + escaped(c.target) + ", left as " +
+                 (c.kept == 1 ? "it is" : "they are"));
         if (done && c.nothingToRewrite) report(escaped(file) + ": nothing to rewrite");
         return done;
     }
@@ -269,6 +280,7 @@ private:
             c.window->forEachTextPiece([&](std::string_view piece) {
                 for (std::size_t at = 0; at < piece.size(); at += kScanPart) kept->feed(piece.substr(at, kScanPart));
             });
+            kept->finish();
             keep = [&kept] { return kept->nextKept(); };
         }
         const std::string told = c.window->pressGo(OutputFiles::kSaveName, keep);
@@ -281,28 +293,51 @@ private:
         return false;
     }
 
+    // A FILE with nothing to rewrite goes out byte for byte: its own bytes, read again from the disk
+    // (the editor's text would end every line with the CR LF that "GO!" saves).
     bool deliverUnchanged(Checked& c, const std::string& path, const OutputFiles::Sink& sink) {
         std::string reason;
+        bool readFailed = false;
         auto produce = [&](const PieceWriter& put) {
-            bool ok = true;
             try {
-                c.window->forEachTextPiece([&](std::string_view piece) { ok = ok && put(piece); });
+                return copyFileBytes(c.file, put, readFailed, reason);
             } catch (const std::bad_alloc&) {
                 noMemory_ = true;  // the save is given up and removes its new file
                 return false;
             }
-            return ok;
         };
+        if (o_.output == Output::InPlace) return true;
         if (sink) {
-            if (produce([&](std::string_view p) { return sink(p, reason); }) || noMemory_) return !noMemory_;
-            fail(c.file, "cannot write to standard output: " + reason);
+            std::string writeReason;
+            if (produce([&](std::string_view p) { return sink(p, writeReason); }) || noMemory_) return !noMemory_;
+            fail(c.file, readFailed ? "cannot read it again: " + reason
+                                    : "cannot write to standard output: " + writeReason);
             return false;
         }
-        if (o_.output == Output::InPlace) return true;
         const platform::FileWriteResult saved = files::saveFile(*h_.fs, path, produce);
         if (noMemory_) return false;
-        if (!saved.ok) fail(c.file, "cannot save " + path + ": " + saveReason(saved));
-        return saved.ok;
+        if (readFailed) fail(c.file, "cannot read it again: " + reason);
+        else if (!saved.ok) fail(c.file, "cannot save " + path + ": " + saveReason(saved));
+        return saved.ok && !readFailed;
+    }
+
+    // FILE's bytes in parts into put; false when the read or a write failed (readFailed tells which).
+    bool copyFileBytes(const std::string& file, const PieceWriter& put, bool& readFailed, std::string& reason) {
+        platform::FileError e;
+        std::unique_ptr<platform::OpenFile> f = h_.fs->open(file, platform::FileAccess::Read, platform::FileShare::Read,
+                                                            platform::FileCreation::OpenExisting, e);
+        std::vector<char> part(std::size_t{1} << 20);
+        for (std::size_t got = 1; f && !e;) {
+            e = f->read(part.data(), part.size(), got);
+            if (e || got == 0) break;
+            if (!put(std::string_view(part.data(), got))) return false;
+        }
+        if (!f || e) {
+            readFailed = true;
+            reason = e.reason;
+            return false;
+        }
+        return true;
     }
 
     // The reason in what the window told of a failed save.

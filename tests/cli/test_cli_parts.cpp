@@ -32,26 +32,32 @@ std::string streamed(const std::vector<std::string_view>& pieces, const std::str
     return out;
 }
 
-// The keep rule on a whole text, written plainly: left to right without overlap, an occurrence
-// right after keep stays and the search resumes after it.
+// The keep rule on a whole text, written plainly: left to right, an occurrence that lies inside an
+// occurrence of the whole target (keep, then search) stays, and so does one that starts inside a
+// target kept so; the window's replacer resumes one byte after an occurrence it keeps.
 std::string keptPlainly(const std::string& text, const std::string& search, const std::string& repl,
                         const std::string& keep) {
     if (search.empty()) return text;
-    std::string out;
-    std::size_t p = 0, q;
+    const std::string target = keep + search;
+    std::vector<bool> decisions;
+    std::size_t p = 0, q, keptUntil = 0;
     while ((q = text.find(search, p)) != std::string::npos) {
-        const bool kept = !keep.empty() && q >= keep.size() && text.compare(q - keep.size(), keep.size(), keep) == 0;
-        out += text.substr(p, q - p) + (kept ? search : repl);
-        p = q + search.size();
+        bool kept = q < keptUntil;
+        for (std::size_t t = q + search.size() >= target.size() ? q + search.size() - target.size() : 0;
+             !kept && !keep.empty() && t <= q; ++t)
+            if (text.compare(t, target.size(), target) == 0) kept = true, keptUntil = std::max(keptUntil, t + target.size());
+        decisions.push_back(kept);
+        p = kept ? q + 1 : q + search.size();
     }
-    return out + text.substr(p);
+    std::size_t next = 0;
+    return replaceAll(text, search, repl, [&] { return next < decisions.size() && decisions[next++]; });
 }
 
 TEST(KeptTailReplace, EqualsTheRuleOnTheWholeTextForAnyCuts) {
     // Small alphabets make occurrences overlap, abut and straddle every cut.
     const std::vector<std::string> searches = {"", "a", "ab", "aa", "aba", "a/a/", "Pistol.rte/"};
     const std::vector<std::string> replacements = {"", "x", "abab", "Base.rte/Devices/Pistol.rte/"};
-    const std::vector<std::string> keeps = {"", "b", "ab", "Base.rte/Devices/"};
+    const std::vector<std::string> keeps = {"", "b", "ab", "ba", "Base.rte/Devices/"};
     std::mt19937 rng(12345);
     for (int round = 0; round < 600; ++round) {
         const bool pistol = round % 4 == 0;
