@@ -35,9 +35,9 @@ struct Checked {
 // The parts the keep rule reads the editor's text in.
 constexpr std::size_t kScanPart = std::size_t{1} << 20;
 
-class Command {
+class Conversion {
 public:
-    Command(const std::string& program, const Options& options, Host& host)
+    Conversion(const std::string& program, const Options& options, Host& host)
         : program_(program),
           o_(options),
           h_(host),
@@ -444,20 +444,28 @@ std::string refusedNames(const Options& o, const std::string& separators) {
 }  // namespace
 
 int runCommandLine(const std::string& program, const std::vector<std::string>& args, Host& host) {
-    if (!args.empty() && args[0] == "check")
-        return runCheck(program, std::vector<std::string>(args.begin() + 1, args.end()), host.out, host.err);
     const ParseResult p = parseArguments(args);
     switch (p.kind) {
         case ParseResult::Kind::Help:
-            std::fputs(helpText(program).c_str(), host.out);
+            std::fputs(helpText(program, p.about).c_str(), host.out);
+            return 0;
+        case ParseResult::Kind::Version:
+            std::fprintf(host.out, "%s %s\n", program.c_str(), kVersion);
             return 0;
         case ParseResult::Kind::UsageError:
-            std::fprintf(host.err, "%s: %s\n%s", program.c_str(), p.error.c_str(), usageText(program).c_str());
+            std::fprintf(host.err, "%s: %s\n%s", program.c_str(), p.error.c_str(), usageText(program, p.about).c_str());
             return 2;
         case ParseResult::Kind::Run:
             break;
     }
-    if (p.command == ParseResult::Command::Move) {
+    if (p.command == cli::Command::Check) {
+        std::vector<std::string> words;
+        if (!p.check.game.empty()) words = {"--game", p.check.game};
+        words.push_back("--");
+        words.insert(words.end(), p.check.paths.begin(), p.check.paths.end());
+        return runCheck(program, words, host.out, host.err);
+    }
+    if (p.command == cli::Command::Move) {
         MoveHost m;
         m.fs = host.fs;
         m.out = host.out;
@@ -476,11 +484,12 @@ int runCommandLine(const std::string& program, const std::vector<std::string>& a
     }
     const std::string refused = refusedNames(p.options, host.pathSeparator);
     if (!refused.empty()) {
-        std::fprintf(host.err, "%s: %s\n%s", program.c_str(), refused.c_str(), usageText(program).c_str());
+        std::fprintf(host.err, "%s: %s\n%s", program.c_str(), refused.c_str(),
+                     usageText(program, cli::Command::Convert).c_str());
         return 2;
     }
     try {
-        return Command(program, p.options, host).run();
+        return Conversion(program, p.options, host).run();
     } catch (const std::bad_alloc&) {
         std::fprintf(host.err, "%s: not enough memory\n", program.c_str());
         return 1;

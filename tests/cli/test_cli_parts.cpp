@@ -231,3 +231,58 @@ TEST(Arguments, WhatACommandLineSays) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every command reads its options by one grammar: "--name VALUE" and "--name=VALUE" alike, flags
+// take no value, "--" ends the options; help and the version are asked the same way everywhere.
+TEST(Arguments, OneGrammarForEveryCommand) {
+    struct Case {
+        std::vector<std::string> args;
+        ParseResult::Kind kind;
+        std::string errorStart;  // with UsageError
+    };
+    using K = ParseResult::Kind;
+    const std::vector<Case> cases = {
+        {{"move", "Gun.rte", "--devices", "--game=G", "--index=G/I.ini"}, K::Run, ""},
+        {{"move", "Gun.rte", "--devices", "--game", "G", "--index", "G/I.ini"}, K::Run, ""},
+        {{"check", "--game=G", "G/Gun.rte"}, K::Run, ""},
+        {{"convert", "--devices", "--out=o", "a.ini"}, K::Run, ""},
+        {{"move", "Gun.rte", "--devices", "--game="}, K::UsageError, "--game needs a folder"},
+        {{"move", "Gun.rte", "--devices", "--index"}, K::UsageError, "--index needs a file"},
+        {{"move", "Gun.rte", "--devices", "--dry-run=yes"}, K::UsageError, "--dry-run takes no value"},
+        {{"check", "--game"}, K::UsageError, "--game needs a folder"},
+        {{"check", "--fast"}, K::UsageError, "unknown option \"--fast\""},
+        {{"move", "Base.rte", "--devices"}, K::UsageError, "Base.rte is the main module"},
+        {{"move", "base.RTE", "--actors"}, K::UsageError, "base.RTE is the main module"},
+        {{"move", "Mods/Gun.rte", "--devices"}, K::UsageError, "MODULE is the name of a module folder in the game"},
+        {{"move", "Gun", "--devices"}, K::UsageError, "MODULE is the name of a module folder, which ends in .rte"},
+        {{"move", "Gun\x1b.rte", "--devices"}, K::UsageError, "the name \"Gun\\x1b.rte\" holds a control character"},
+        {{"move", "Gun.rte", "Other.rte", "--devices"}, K::UsageError, "one MODULE.rte at a time"},
+        {{"frob"}, K::UsageError, "unknown command \"frob\""},
+        {{"help", "frob"}, K::UsageError, "no command \"frob\" to help with"},
+        {{"--version"}, K::Version, ""},
+        {{"-V"}, K::Version, ""},
+        {{"help"}, K::Help, ""},
+        {{"help", "check"}, K::Help, ""},
+        {{"move", "--bogus", "--help"}, K::Help, ""},
+    };
+    for (const Case& c : cases) {
+        const ParseResult r = parseArguments(c.args);
+        EXPECT_EQ(r.kind, c.kind) << ::testing::PrintToString(c.args) << " " << r.error;
+        EXPECT_EQ(r.error.substr(0, c.errorStart.size()), c.errorStart) << ::testing::PrintToString(c.args);
+    }
+    // A folder as a shell's completion writes it is the module's name.
+    const ParseResult completed = parseArguments({"move", "Gun.rte/", "--devices"});
+    ASSERT_EQ(completed.kind, ParseResult::Kind::Run) << completed.error;
+    EXPECT_EQ(completed.move.module, "Gun.rte");
+    // One command's help is that command's alone, and a usage error points at it.
+    EXPECT_EQ(parseArguments({"move", "--help"}).about, Command::Move);
+    EXPECT_EQ(helpText("vantrel-cli", Command::Move).find("convert"), std::string::npos);
+    EXPECT_NE(helpText("vantrel-cli", Command::Check).find("usage: vantrel-cli check [--game DIR] [PATH...]\n"),
+              std::string::npos);
+    EXPECT_EQ(usageText("vantrel-cli", Command::Check),
+              "usage: vantrel-cli check [--game DIR] [PATH...]\nTry 'vantrel-cli help check' for more.\n");
+}
+
+}  // namespace

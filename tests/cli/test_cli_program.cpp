@@ -252,6 +252,13 @@ TEST_F(Game, UsageErrorsAndHelp) {
     EXPECT_EQ(h.rc, 0);
     EXPECT_NE(h.out.find("Example"), std::string::npos);
     EXPECT_NE(h.out.find("vantrel-cli convert --devices"), std::string::npos);
+    const Outcome v = cli({"--version"});
+    EXPECT_EQ(v.rc, 0);
+    EXPECT_EQ(v.out, "vantrel-cli 0.2.0\n");
+    const Outcome one = cli({"move", "--help"});
+    EXPECT_EQ(one.rc, 0);
+    EXPECT_EQ(one.out.rfind("usage: vantrel-cli move MODULE.rte", 0), 0u) << one.out;
+    EXPECT_EQ(one.out.find("convert"), std::string::npos) << "the move's help is the move's alone";
 }
 
 }  // namespace
