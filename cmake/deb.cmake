@@ -4,12 +4,12 @@
 include(ExternalProject)
 
 # vantrel-cli as native.cmake builds it, without the tests; the C++ runtime linked in, so it needs only the C library.
-file(GLOB VANTREL_HEADLESS_SOURCES CONFIGURE_DEPENDS src/platform/headless/*.cpp)
-file(GLOB VANTREL_CLI_SOURCES CONFIGURE_DEPENDS src/cli/*.cpp src/platform/posix/*.cpp)
-list(REMOVE_ITEM VANTREL_CLI_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/posix/large_blocks.cpp)
-add_executable(vantrel-cli src/app/main_cli.cpp src/platform/posix/large_blocks.cpp ${VANTREL_CLI_SOURCES}
-  ${VANTREL_HEADLESS_SOURCES})
-target_link_libraries(vantrel-cli PRIVATE vantrel_core)
+file(GLOB VANTREL_POSIX_SOURCES CONFIGURE_DEPENDS src/platform/posix/*.cpp)
+list(REMOVE_ITEM VANTREL_POSIX_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/posix/large_blocks.cpp)
+add_library(vantrel_posix STATIC ${VANTREL_POSIX_SOURCES})
+target_link_libraries(vantrel_posix PUBLIC vantrel_platform)
+add_executable(vantrel-cli src/app/main_cli.cpp src/platform/posix/large_blocks.cpp)
+target_link_libraries(vantrel-cli PRIVATE vantrel_cli vantrel_posix)
 target_link_options(vantrel-cli PRIVATE -static-libstdc++ -static-libgcc)
 
 # vantrel.exe from the same sources with the cross tool chain; symbols stripped at the link (the Linux strip does not
