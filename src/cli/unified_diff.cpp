@@ -117,7 +117,9 @@ std::string unifiedDiff(std::string_view before, std::string_view after, const s
     if (!shortestScript(a, head, n, b, head, m, ops)) pairInOrder(a, head, n, b, head, m, ops);
     ops.insert(ops.end(), tail, Op::Same);
 
-    std::string out = "--- " + beforeLabel + "\n+++ " + afterLabel + "\n";
+    // A name with a blank ends at a TAB, as diff writes it, so that patch takes the whole name.
+    auto label = [](const std::string& l) { return l.find_first_of(" \t") == std::string::npos ? l : l + "\t"; };
+    std::string out = "--- " + label(beforeLabel) + "\n+++ " + label(afterLabel) + "\n";
     // Line numbers before each op.
     std::vector<std::size_t> ai(ops.size() + 1), bi(ops.size() + 1);
     for (std::size_t k = 0; k < ops.size(); ++k) {

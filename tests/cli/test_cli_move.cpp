@@ -38,6 +38,14 @@ void putModule(const fs::path& game, const std::string& m, bool withIndex) {
 
 const std::vector<std::string> kMove = {"move", "Arms.rte", "--devices"};
 
+// A snapshot with the move's mark in its copy reduced to its first lines: the rest holds the source's
+// times, which differ from one made game folder to the next.
+std::map<std::string, std::string> withoutTimes(std::map<std::string, std::string> m) {
+    for (auto& [f, bytes] : m)
+        if (fs::path(f).filename() == ".vantrel-move") bytes = bytes.substr(0, bytes.find("\nD ") + 1);
+    return m;
+}
+
 TEST_F(Game, MovesAModuleWithAndWithoutItsIndex) {
     struct Case {
         bool withIndex;
@@ -127,7 +135,7 @@ TEST_F(Game, AMoveThatCannotSucceedChangesNothing) {
         {"no index", [&] { fs::remove(at("Base.rte/Devices.ini")); }, "cannot read the index"},
         {"a read-only index", [&] { ::chmod(at("Base.rte/Devices.ini").c_str(), 0444); }, "Permission denied"},
         {"an index in UTF-16", [&] { put("Base.rte/Devices.ini", std::string("\xff\xfe/\0/\0", 6)); },
-         "holds NUL bytes"},
+         "UTF-16"},
         {"a pipe in the module", [&] { ::mkfifo(at("Arms.rte/Gun/pipe").c_str(), 0644); }, "not a regular file"},
         {"something else in the target", [&] { put("Base.rte/Devices/Arms.rte/Other.ini", "x\n"); },
          "holds something else"},
@@ -143,7 +151,7 @@ TEST_F(Game, AMoveThatCannotSucceedChangesNothing) {
         EXPECT_EQ(r.rc, 1) << c.name;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
         EXPECT_EQ(snapshot(), before) << c.name;
-        EXPECT_FALSE(fs::exists(at("Base.rte/Devices/.Arms.rte.vantrel-move"))) << c.name;
+        for (const auto& [f, bytes] : snapshot()) EXPECT_EQ(f.find(".vantrel-move"), std::string::npos) << c.name << ": " << f;
     }
 }
 
@@ -226,7 +234,7 @@ TEST_F(Game, AMoveKilledAtEachStepIsFinishedByTheNext) {
                 }
         const Outcome next = cli(args);
         EXPECT_EQ(next.rc, 0) << step << ": " << next.err;
-        EXPECT_EQ(snapshot(), done) << step << ": the next move did not finish the work";
+        EXPECT_EQ(withoutTimes(snapshot()), withoutTimes(done)) << step << ": the next move did not finish the work";
     }
 }
 
@@ -249,7 +257,9 @@ TEST_F(Game, ADryRunsDiffsGiveTheMovesResult) {
     fs::remove_all(at("Base.rte/Devices/Arms.rte"));
     put("Base.rte/Devices.ini", kIndex);
     ASSERT_EQ(cli({"move", "Arms.rte", "--devices"}).rc, 0);
-    EXPECT_EQ(snapshot(), patched);
+    auto moved = snapshot();
+    EXPECT_EQ(moved.erase("Base.rte/Devices/Arms.rte/.vantrel-move"), 1u) << "the move leaves its mark";
+    EXPECT_EQ(moved, patched);
 }
 
 TEST_F(Game, MovesAtOnceOnOneIndexBothLandTheirLines) {
