@@ -41,10 +41,10 @@ bool MoveSteps::build() {
     if (!buildFiles(marks)) return discard();
     mark.complete = true;
     mark.entries = std::move(marks);
-    const std::string markPath = joinPath(n.temp, std::string(kMarkName));
-    std::string at;
-    fs_.removeTree(markPath, at);
-    if (!writeFile(markPath, writeMark(mark))) return discard();
+    // The whole mark beside the first, then in its place: the copy has a mark at every moment.
+    const std::string markPath = joinPath(n.temp, std::string(kMarkName)), whole = markPath + ".new";
+    if (!writeFile(whole, writeMark(mark))) return discard();
+    if (FileError e = fs_.moveReplacing(whole, markPath)) return fail(markPath, "cannot write it: " + e.reason), discard();
     for (auto it = facts_.entries.rbegin(); it != facts_.entries.rend(); ++it)
         if (it->folder) fs_.keepTimes(joinPath(n.source, it->rel), joinPath(n.temp, it->rel));
     fs_.keepTimes(n.source, n.temp);

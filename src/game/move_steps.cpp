@@ -212,16 +212,22 @@ bool MoveSteps::readIndex() {
 }
 
 // What an earlier run left in the move's own names, told by its marks: a copy never renamed into
-// place, a removal cut short. Anything else there is not the move's to remove.
+// place, a removal cut short, or such a folder cut short before its mark was whole (nothing but the
+// mark's beginning in it). Anything else there is not the move's to remove.
 bool MoveSteps::clearLeftovers() {
     const MoveNames& n = facts_.names;
     for (const std::string* left : {&n.temp, &n.removal}) {
         platform::FileIdentity id;
         if (fs_.identity(*left, false, id)) continue;
+        std::vector<platform::FolderEntry> inside;
+        const bool listed = id.type == EntryType::Folder && !fs_.listFolder(*left, false, inside);
+        const bool onlyMark = listed && std::all_of(inside.begin(), inside.end(), [](const platform::FolderEntry& e) {
+                                  return e.name.rfind(kMarkName, 0) == 0 && e.type == EntryType::File;
+                              });
         platform::FileReadResult r = files::readWholeFile(fs_, joinPath(*left, std::string(kMarkName)), 1 << 24);
         const std::optional<MoveMark> m =
             r.status == platform::FileReadResult::Status::Ok ? readMark(r.bytes.view()) : std::nullopt;
-        if (id.type != EntryType::Folder || !m || m->module != n.module)
+        if (!onlyMark && (!listed || !m || m->module != n.module))
             return fail(*left, "holds something else, not a move's copy: refused");
         std::string at;
         if (FileError e = fs_.removeTree(*left, at)) return fail(at, "cannot remove what a move cut short left: " + e.reason);
@@ -319,13 +325,16 @@ MoveResult MoveSteps::removeSource() {
         return MoveResult::Failed;
     }
     step("source-renamed");
-    if (FileError e = fs_.removeTree(n.removal, at)) {
+    // The module first, the mark last: a removal cut short leaves a folder its mark still names.
+    // (A folder left with the mark alone is cleared by the next run.)
+    if (FileError e = fs_.removeTree(inside, at)) {
         const bool back = !fs_.renameFolder(inside, n.source);
         if (back) fs_.removeTree(n.removal, at);
         fail(at, "cannot remove it: " + e.reason + "; moved, but the original is not removed" +
                      (back ? " (what is left of it is in " + n.source + ")" : " (what is left of it is in " + inside + ")"));
         return MoveResult::Failed;
     }
+    fs_.removeTree(n.removal, at);
     say("removed " + n.module);
     return MoveResult::Moved;
 }
