@@ -54,11 +54,16 @@ MoveResult MoveSteps::run() {
     if (settings_.dryRun) return MoveResult::Done;
     if (settings_.beforeWriting && !settings_.beforeWriting(facts_)) return MoveResult::Refused;
     fs_.saveStarts();  // a stop request from here on puts everything back, then ends the program
-    const bool built = build();
-    const MoveResult r = built ? placeAndIndex() : MoveResult::Failed;
+    MoveResult r = build() ? placeAndIndex() : MoveResult::Failed;
+    if (r == MoveResult::Moved && settings_.removeSource) r = removeSource();
+    unlock();  // before a stop request held till now ends the program
     fs_.saveEnds();
-    if (r != MoveResult::Moved) return r;
-    return settings_.removeSource ? removeSource() : r;
+    return r;
+}
+
+void MoveSteps::unlock() {
+    indexLock_.reset();
+    gameLock_.reset();
 }
 
 // The game folder holds the module, its copy and the removal's folder: its lock is taken by every run
@@ -257,10 +262,10 @@ MoveResult MoveSteps::onTarget() {
     say(n.module + ": finishing the move that was cut short");
     fs_.saveStarts();
     const bool saved = saveIndex();
+    const bool removed = saved && (!settings_.removeSource || removeSource() == MoveResult::Moved);
+    unlock();
     fs_.saveEnds();
-    if (!saved) return MoveResult::Failed;
-    if (settings_.removeSource && removeSource() != MoveResult::Moved) return MoveResult::Failed;
-    return MoveResult::Done;
+    return removed ? MoveResult::Done : MoveResult::Failed;
 }
 
 // The copy renamed into place, the index saved: the rename undone if the save fails.

@@ -86,6 +86,7 @@ private:
     void say(const std::string& line);
     void step(const std::string& name);
     bool lock();
+    void unlock();
     bool look();
     bool readIndex();
     bool listTree(const std::string& root, std::vector<ModuleEntry>& into, std::string& markBytes);

@@ -2,12 +2,15 @@
 // an Index.ini, refused where it would damage something, killed at each of its steps and run again,
 // as a dry run whose diffs give the result, two at once on one index, on a disk that fills up, and
 // with an index too large for its memory.
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "cli_game.h"
+#include "game/move_plan.h"
+#include "platform/posix/posix_file_system.h"
 
 namespace {
 
@@ -276,6 +279,100 @@ TEST_F(Game, MovesAtOnceOnOneIndexBothLandTheirLines) {
         EXPECT_NE(index.find("IncludeFile = Base.rte/Devices/Arms" + std::to_string(k) + ".rte/Gun.ini\n"),
                   std::string::npos)
             << index;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace cli_test;
+
+// What must never be taken for the move's own work, on a real disk: the sample's placeholder in the
+// target's place, and a target that is a symbolic link to the source.
+TEST_F(Game, ATargetThatIsNotTheMovesWorkIsRefusedAndTheSourceStays) {
+    for (const char* rel : {"Base.rte/Devices.ini", "Pistol.rte/Pistol.ini", "Base.rte/Devices/Pistol.rte/Pistol.ini"})
+        put(rel, readAll(fs::path(__FILE__).parent_path().parent_path().parent_path() / "examples" / rel));
+    const auto sample = snapshot();
+    const Outcome placeholder = cli({"move", "Pistol.rte", "--devices", "--remove-source"});
+    EXPECT_EQ(placeholder.rc, 1);
+    EXPECT_NE(placeholder.err.find("holds something else"), std::string::npos) << placeholder.err;
+    EXPECT_EQ(snapshot(), sample);
+
+    put("Base.rte/Devices.ini", kIndex);
+    putModule(dir_, "Arms.rte", true);
+    fs::create_directory_symlink("../../Arms.rte", at("Base.rte/Devices/Arms.rte"));
+    const auto linked = snapshot();
+    const Outcome link = cli({"move", "Arms.rte", "--devices", "--remove-source"});
+    EXPECT_EQ(link.rc, 1);
+    EXPECT_NE(link.err.find("a symbolic link in the target's place: refused"), std::string::npos) << link.err;
+    EXPECT_EQ(snapshot(), linked);
+}
+
+// Two moves of one module at once, each with an index of its own or both with the same, with
+// --remove-source: the lock covers the game folder, so one moves and the other finds its work.
+TEST_F(Game, MovesOfOneModuleAtOnceNeverLoseAFile) {
+    for (const bool sameIndex : {false, true})
+        for (int round = 0; round < 4; ++round) {
+            fs::remove_all(dir_);
+            put("Base.rte/Devices.ini", kIndex);
+            put("Other.ini", kIndex);
+            putModule(dir_, "Arms.rte", true);
+            for (int k = 0; k < 200; ++k) put("Arms.rte/Gun/Frame" + std::to_string(k) + ".png", kPng + std::to_string(k));
+            const auto original = snapshot();
+            std::vector<std::string> first = {"move", "Arms.rte", "--devices", "--remove-source"}, second = first;
+            if (!sameIndex) second.insert(second.end(), {"--index", "Other.ini"});
+            const pid_t a = start(first, "a"), b = start(second, "b");
+            const Outcome ra = finish(a, "a"), rb = finish(b, "b");
+            const std::string what = (sameIndex ? "one index, round " : "two indexes, round ") + std::to_string(round);
+            EXPECT_TRUE(ra.rc == 0 || rb.rc == 0) << what << ": " << ra.err << rb.err;
+            if (sameIndex) EXPECT_TRUE(ra.rc == 0 && rb.rc == 0) << what << ": " << ra.err << rb.err;
+            for (const auto& [f, bytes] : original)
+                if (f.rfind("Arms.rte/Gun/Frame", 0) == 0)
+                    EXPECT_EQ(get("Base.rte/Devices/" + f), bytes) << what << ": " << f;
+            for (const Outcome* r : {&ra, &rb})
+                if (r->out.find("moved Arms.rte") != std::string::npos)
+                    EXPECT_NE(r->out.find("207 files"), std::string::npos) << what << ": " << r->out;
+        }
+}
+
+// A run that finds the game folder locked says who holds it, and goes on once the lock is let go.
+TEST_F(Game, ARunWaitingForTheLockSaysWhoHoldsIt) {
+    put("Base.rte/Devices.ini", kIndex);
+    putModule(dir_, "Arms.rte", true);
+    vantrel::platform::posix::PosixFileSystem files;
+    vantrel::platform::FileError e;
+    auto held = files.lockFolder(dir_.string(), "the move of Guns.rte", nullptr, e);
+    ASSERT_TRUE(held) << e.reason;
+    const pid_t run = start(kMove);
+    std::string said;
+    for (int k = 0; k < 200 && said.find("waiting") == std::string::npos; ++k) {
+        ::usleep(20 * 1000);
+        said = get(".stderr");
+    }
+    EXPECT_EQ(said, "vantrel-cli: waiting for the move of Guns.rte by process " + std::to_string(::getpid()) + "\n");
+    held.reset();
+    const Outcome r = finish(run);
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_TRUE(fs::exists(at("Base.rte/Devices/Arms.rte/Gun/Gun.ini")));
+}
+
+// Ctrl+C while the copy is being built: the program ends by the signal and leaves nothing behind.
+TEST_F(Game, AnInterruptDuringTheCopyLeavesNothing) {
+    put("Base.rte/Devices.ini", kIndex);
+    putModule(dir_, "Arms.rte", true);
+    for (int k = 0; k < 400; ++k) put("Arms.rte/Gun/Frame" + std::to_string(k) + ".ini", std::string(64 << 10, 'x') + "\n");
+    const auto before = snapshot();
+    const pid_t run = start(kMove);
+    const std::string temp = vantrel::game::moveNames(dir_.string(), vantrel::game::Category::Devices, "Arms.rte", {}).temp;
+    for (int k = 0; k < 2000 && !fs::exists(temp); ++k) ::usleep(1000);
+    ::kill(run, SIGINT);
+    int status = 0;
+    ::waitpid(run, &status, 0);
+    fs::remove(at(".stdout")), fs::remove(at(".stderr"));
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) GTEST_SKIP() << "the move was done before the signal came";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(fs::exists(temp));
 }
 
 }  // namespace
