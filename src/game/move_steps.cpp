@@ -6,7 +6,7 @@
 #include <limits>
 #include <mutex>
 
-#include "workflow/file_policy.h"
+#include "files/file_policy.h"
 
 namespace vantrel::game {
 
