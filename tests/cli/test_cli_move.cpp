@@ -376,3 +376,52 @@ TEST_F(Game, AnInterruptDuringTheCopyLeavesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace cli_test;
+
+unsigned modeOf(const fs::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+}
+
+// A module whose name is as long as a name may be, with a private script and folder: the move's own
+// names stay short, and the rights come along.
+TEST_F(Game, ALongModuleNameAndPrivateRightsAreMoved) {
+    for (const std::size_t length : {239u, 255u}) {
+        fs::remove_all(dir_);
+        const std::string m = std::string(length - 4, 'L') + ".rte";
+        put("Base.rte/Devices.ini", kIndex);
+        putModule(dir_, m, true);
+        ::chmod(at(m + "/Gun/Gun.lua").c_str(), 0600);
+        ::chmod(at(m + "/Gun").c_str(), 0700);
+        const Outcome r = cli({"move", m, "--devices", "--remove-source"});
+        EXPECT_EQ(r.rc, 0) << length << ": " << r.err;
+        const fs::path t = at("Base.rte/Devices/" + m);
+        EXPECT_EQ(modeOf(t / "Gun/Gun.lua"), 0600u) << length;
+        EXPECT_EQ(modeOf(t / "Gun"), 0700u) << length;
+        EXPECT_EQ(modeOf(t / "Gun/Gun.png"), 0644u) << length;
+        EXPECT_FALSE(fs::exists(at(m))) << length;
+    }
+}
+
+// The dry run's diffs apply with patch -p0 in the game folder, also for names with blanks and a game
+// folder given by an absolute path.
+TEST_F(Game, ADryRunsDiffsApplyWithBlanksInNamesAndAnAbsoluteGameFolder) {
+    put("Base.rte/Devices.ini", kIndex);
+    putModule(dir_, "Arms.rte", true);
+    put("Arms.rte/Gun/Big Gun.ini", "AddDevice = HDFirearm\n\tFilePath = Arms.rte/Gun/Big Gun.png\n");
+    const Outcome d = cli({"move", "Arms.rte", "--devices", "--dry-run", "--game", dir_.string()});
+    ASSERT_EQ(d.rc, 0) << d.err;
+    EXPECT_NE(d.out.find("+++ Base.rte/Devices/Arms.rte/Gun/Big Gun.ini\t\n"), std::string::npos) << d.out;
+    put("plan.diff", d.out);
+    ASSERT_EQ(std::system(("cd " + dir_.string() +
+                           " && mkdir -p Base.rte/Devices && cp -rp Arms.rte Base.rte/Devices/ && patch -s -p0 < plan.diff")
+                              .c_str()),
+              0);
+    EXPECT_EQ(get("Base.rte/Devices/Arms.rte/Gun/Big Gun.ini"),
+              "AddDevice = HDFirearm\n\tFilePath = Base.rte/Devices/Arms.rte/Gun/Big Gun.png\n");
+}
+
+}  // namespace

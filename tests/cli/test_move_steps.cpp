@@ -336,3 +336,53 @@ TEST(MoveSteps, AStopRequestDuringTheCopyLeavesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stop request (Ctrl+C) at each point where the move asks for one, in the copy and in the index's
+// save: everything is put back.
+TEST(MoveSteps, AStopRequestAtEachQuestionPutsEverythingBack) {
+    auto counting = gameDisk();
+    counting.stopAfter = 1 << 30;  // counted, never yes
+    ASSERT_EQ(move(counting, true).rc, 0);
+    ASSERT_GT(counting.stopQuestions, 4);
+    for (int k = 0; k < counting.stopQuestions; ++k) {
+        auto d = gameDisk();
+        const Tree before = tree(d);
+        d.stopAfter = k;
+        const Moved r = move(d, true);
+        EXPECT_EQ(r.rc, 1) << k;
+        EXPECT_EQ(tree(d), before) << "stopped at question " << k << ": " << r.err;
+        EXPECT_EQ(d.savesInFlight, 0) << k;
+    }
+}
+
+TEST(MoveSteps, WhatCannotBeListedOrLookedAtIsNamedItself) {
+    auto d = gameDisk();
+    d.unlistable.insert("g/Arms.rte/Gun");
+    const Moved r = move(d, false);
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_NE(r.err.find("vantrel-cli: g/Arms.rte/Gun: cannot list it: Access is denied."), std::string::npos) << r.err;
+    auto e = gameDisk();
+    e.treeFails["g/Arms.rte/Gun/Gun.png"] = "Permission denied";
+    const Moved s = move(e, false);
+    EXPECT_NE(s.err.find("g/Arms.rte/Gun/Gun.png: cannot look at it: Permission denied"), std::string::npos) << s.err;
+}
+
+// A dry run writes nothing and removes nothing: not what an earlier run left, not a lock's note.
+TEST(MoveSteps, ADryRunTouchesNothing) {
+    auto d = gameDisk();
+    const std::string removal = game::moveNames("g", game::Category::Devices, "Arms.rte", {}).removal;
+    d.folders.insert(removal);
+    d.folders.insert(removal + "/Arms.rte");
+    d.files[removal + "/.vantrel-move"] = "vantrel move mark 1\nmodule Arms.rte\ncomplete\n";
+    d.files[removal + "/Arms.rte/Old.ini"] = "A = 1\n";
+    const Tree before = tree(d);
+    const Moved r = move(d, true, true);
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(tree(d), before);
+    EXPECT_NE(r.out.find("+++ Base.rte/Devices/Arms.rte/Gun/Gun.ini\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("with patch -p0"), std::string::npos) << r.out;
+}
+
+}  // namespace
