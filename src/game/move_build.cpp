@@ -1,6 +1,7 @@
 // The move's copy, built beside its target: its folders, its files copied (rights, times and holes
 // kept) or rewritten, and the mark that says whose copy it is and what it holds.
 #include <atomic>
+#include <cctype>
 #include <system_error>
 #include <thread>
 
@@ -104,6 +105,60 @@ bool MoveSteps::buildOne(const ModuleEntry& e, MarkedFile& m, std::vector<std::s
     return true;
 }
 
+namespace {
+
+// One definition's text as it comes, in pieces: fingerprinted, watched, folded where names ignore
+// letter case, and rewritten; a NUL byte stops it (the file is then no text to rewrite).
+class TextStream {
+public:
+    TextStream(const MoveNames& n, const MoveRules& rules, const std::string& label, bool script)
+        : rules_(rules), rewrite_(n.search, n.replacement, n.keep), alone_(n.module, label), script_(script) {
+        if (rules.watch) watch_ = rules.watch(label);
+    }
+    // False at a NUL byte. `last`: the piece is the end of the text.
+    bool feed(std::string_view piece, bool last, std::string& ready) {
+        print.feed(piece);
+        if (piece.find('\0') != std::string_view::npos) return false;
+        if (watch_) watch_->feed(piece);
+        if (script_) alone_.feed(piece);
+        if (!rules_.foldCase) {
+            rewrite_.feed(piece, ready);
+        } else {  // a name holds no line break: folded up to the last one, no spelling of it is cut
+            folding_.append(piece);
+            const std::size_t cut = last ? folding_.size() : folding_.rfind('\n') + 1;
+            std::string whole = folding_.substr(0, cut);
+            folding_.erase(0, cut);
+            rules_.foldCase(whole);
+            rewrite_.feed(whole, ready);
+        }
+        if (last) rewrite_.finish(ready);
+        return true;
+    }
+    void said(std::vector<std::string>& lines) {
+        if (watch_) for (std::string& l : watch_->found()) lines.push_back(std::move(l));
+        if (!script_) return;
+        alone_.feed({});
+        for (std::string& l : alone_.found) lines.push_back(std::move(l));
+    }
+    Fingerprint print;
+
+private:
+    const MoveRules& rules_;
+    ReferenceRewrite rewrite_;
+    ModuleNameScan alone_;
+    std::unique_ptr<TextWatch> watch_;
+    std::string folding_;
+    bool script_;
+};
+
+bool isScript(const std::string& rel) {
+    std::string ext = rel.size() > 4 ? rel.substr(rel.size() - 4) : std::string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".lua";
+}
+
+}  // namespace
+
 // A definition or script read in parts and written rewritten as it comes; one with NUL bytes is no
 // text to rewrite and is copied as it is.
 bool MoveSteps::rewriteFile(const ModuleEntry& e, MarkedFile& m, std::vector<std::string>& said) {
@@ -115,46 +170,21 @@ bool MoveSteps::rewriteFile(const ModuleEntry& e, MarkedFile& m, std::vector<std
     std::unique_ptr<platform::OpenFile> out =
         fs_.open(to, platform::FileAccess::Write, platform::FileShare::None, platform::FileCreation::CreateNew, err);
     if (!out) return fail(to, "cannot write it: " + err.reason);
-    std::unique_ptr<TextWatch> watch = rules_.watch ? rules_.watch(from) : nullptr;
-    ModuleNameScan alone(n.module, from);
-    const bool script = e.rel.size() > 4 && (e.rel.substr(e.rel.size() - 4) == ".lua" || e.rel.substr(e.rel.size() - 4) == ".LUA");
-    ReferenceRewrite rewrite(n.search, n.replacement, n.keep);
-    Fingerprint print;
-    std::string part(kPart, '\0'), ready, folding;
-    bool nul = false;
+    TextStream text(n, rules_, from, isScript(e.rel));
+    std::string part(kPart, '\0'), ready;
     std::uint64_t written = 0;
-    auto put = [&](std::string& bytes) {
-        for (std::string_view p = bytes; !p.empty();) {
+    bool nul = false;
+    for (std::size_t got = 1; got != 0 && !nul;) {
+        if ((err = in->read(part.data(), part.size(), got))) return fail(from, "cannot read it: " + err.reason);
+        nul = !text.feed(std::string_view(part.data(), got), got == 0, ready);
+        for (std::string_view p = ready; !p.empty() && !nul;) {
             std::size_t wrote = 0;
-            if ((err = out->write(p.data(), p.size(), wrote)) || wrote == 0) return false;
+            if ((err = out->write(p.data(), p.size(), wrote)) || wrote == 0)
+                return fail(from, "cannot copy it: " + (err ? err.reason : fs_.reasonFor(platform::FileErrorKind::DiskFull)));
             p.remove_prefix(wrote);
             written += wrote;
         }
-        bytes.clear();
-        return true;
-    };
-    for (std::size_t got = 1; got != 0 && !nul;) {
-        if ((err = in->read(part.data(), part.size(), got))) return fail(from, "cannot read it: " + err.reason);
-        const std::string_view piece(part.data(), got);
-        print.feed(piece);
-        if (piece.find('\0') != std::string_view::npos) {
-            nul = true;
-            break;
-        }
-        if (watch) watch->feed(piece);
-        if (script) alone.feed(piece);
-        if (!rules_.foldCase) {
-            got ? rewrite.feed(piece, ready) : rewrite.finish(ready);
-        } else {  // a name holds no line break: folded up to the last one, no spelling of it is cut
-            folding.append(piece);
-            const std::size_t cut = got == 0 ? folding.size() : folding.rfind('\n') + 1;
-            std::string whole = folding.substr(0, cut);
-            folding.erase(0, cut);
-            rules_.foldCase(whole);
-            rewrite.feed(whole, ready);
-            if (got == 0) rewrite.finish(ready);
-        }
-        if (!put(ready)) return fail(from, "cannot copy it: " + (err ? err.reason : fs_.reasonFor(platform::FileErrorKind::DiskFull)));
+        ready.clear();
     }
     if ((err = out->close())) return fail(to, "cannot write it: " + err.reason);
     out.reset();
@@ -167,13 +197,9 @@ bool MoveSteps::rewriteFile(const ModuleEntry& e, MarkedFile& m, std::vector<std
         said.push_back(from + ": holds NUL bytes, not a definition; copied as it is");
         return true;
     }
-    if (watch) for (std::string& l : watch->found()) said.push_back(std::move(l));
-    if (script) {
-        alone.feed({});
-        for (std::string& l : alone.found) said.push_back(std::move(l));
-    }
+    text.said(said);
     fs_.keepTimes(from, to);
-    m.sourcePrint = print.value();
+    m.sourcePrint = text.print.value();
     m.copySize = written;
     return true;
 }
