@@ -149,6 +149,8 @@ private:
                              platform::FileCreation::OpenExisting, e);
         if (!f) return false;
         bytes.clear();
+        std::uint64_t size = 0;
+        if (!f->size(size)) bytes.reserve(static_cast<std::size_t>(size));  // no growing copies of a big file
         std::string part(std::size_t{1} << 20, '\0');
         for (std::size_t got = 1; got != 0;) {
             if (f->read(part.data(), part.size(), got)) return false;
@@ -157,9 +159,11 @@ private:
         return true;
     }
 
+    void put(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), h_.out); }
+
     int indexDiff(const game::MoveFacts& f) {
         const std::string label = game::fromGame(f.names, f.names.index);
-        std::fputs(unifiedDiff(f.index, f.newIndex, label, label).c_str(), h_.out);
+        unifiedDiff(f.index, f.newIndex, label, label, [&](std::string_view p) { put(p); });
         return 0;
     }
 
@@ -191,12 +195,16 @@ int MoveCommand::dryRun(const game::MoveFacts& f) {
             std::fprintf(h_.out, "# %s: holds NUL bytes, not a definition; copied as it is\n", escaped(path).c_str());
             continue;
         }
-        std::string after = before;
-        if (rules_.foldCase) rules_.foldCase(after);
-        after = game::rewriteReferences(after, n);
-        before.shrink_to_fit();
+        std::string after;
+        if (rules_.foldCase) {
+            std::string folded = before;
+            rules_.foldCase(folded);
+            after = game::rewriteReferences(folded, n);
+        } else {
+            after = game::rewriteReferences(before, n);
+        }
         const std::string label = game::fromGame(n, game::joinPath(n.target, e.rel));
-        std::fputs(unifiedDiff(before, after, label, label).c_str(), h_.out);
+        unifiedDiff(before, after, label, label, [&](std::string_view p) { put(p); });
     }
     return indexDiff(f);
 }

@@ -204,8 +204,8 @@ void ReferenceRewrite::rewrite(std::string_view text, std::string& out) {
 std::string rewriteReferences(std::string_view text, const MoveNames& n) {
     ReferenceRewrite r(n.search, n.replacement, n.keep);
     std::string out;
-    r.feed(text, out);
-    r.finish(out);
+    out.reserve(text.size() + text.size() / 4);  // a big text grown by doubling would be held about twice
+    r.whole(text, out);
     return out;
 }
 

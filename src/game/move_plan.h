@@ -3,7 +3,9 @@
 // whether a folder already in the target's place is the work of an earlier move of this module.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -76,16 +78,46 @@ std::string writeMark(const MoveMark& mark);
 // Empty when the bytes are no mark of a move.
 std::optional<MoveMark> readMark(std::string_view bytes);
 
-// 64-bit FNV-1a over bytes that come in pieces.
+// A 64-bit fingerprint of bytes that come in pieces (the same however they are cut), eight bytes a
+// step: a byte at a time cost as much as the rewrite itself on a big definition.
 class Fingerprint {
 public:
     void feed(std::string_view bytes) {
-        for (unsigned char c : bytes) h_ = (h_ ^ c) * 0x100000001b3ULL;
+        if (held_ > 0) {
+            const std::size_t take = std::min<std::size_t>(8 - held_, bytes.size());
+            std::memcpy(carry_ + held_, bytes.data(), take);
+            held_ += take;
+            bytes.remove_prefix(take);
+            if (held_ < 8) return;
+            mix(carry_);
+            held_ = 0;
+        }
+        for (; bytes.size() >= 8; bytes.remove_prefix(8)) mix(bytes.data());
+        std::memcpy(carry_, bytes.data(), bytes.size());
+        held_ = bytes.size();
     }
-    std::uint64_t value() const { return h_; }
+    std::uint64_t value() const {
+        char last[8] = {};
+        std::memcpy(last, carry_, held_);
+        std::uint64_t w = 0;
+        std::memcpy(&w, last, 8);
+        return step(step(h_, w), length_ + held_);
+    }
 
 private:
-    std::uint64_t h_ = 0xcbf29ce484222325ULL;
+    static std::uint64_t step(std::uint64_t h, std::uint64_t w) {
+        h = (h ^ w) * 0x9e3779b97f4a7c15ULL;
+        return h ^ (h >> 29);
+    }
+    void mix(const char* p) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, p, 8);
+        h_ = step(h_, w);
+        length_ += 8;
+    }
+    std::uint64_t h_ = 0xcbf29ce484222325ULL, length_ = 0;
+    char carry_[8] = {};
+    std::size_t held_ = 0;
 };
 
 // What is in the target's place, and what a move does about it. Listed: the target's files and
@@ -117,6 +149,8 @@ public:
     // no reference holds a line break, so a piece is given out up to its last one).
     void feed(std::string_view piece, std::string& out);
     void finish(std::string& out);
+    // A whole text at once, without a copy of it held back.
+    void whole(std::string_view text, std::string& out) { rewrite(text, out); }
     std::size_t rewritten() const { return count_; }
 
 private:

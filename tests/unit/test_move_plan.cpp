@@ -72,6 +72,24 @@ TEST(MovePlan, AMarkIsReadBackAndACutOneIsNoMark) {
     EXPECT_FALSE(readMark("// Pistol.ini\n"));
 }
 
+TEST(MovePlan, AFingerprintIsTheSameHoweverItsBytesAreCut) {
+    std::string bytes;
+    for (int k = 0; k < 1000; ++k) bytes += static_cast<char>(k * 7 + k / 3);
+    Fingerprint whole;
+    whole.feed(bytes);
+    for (std::size_t piece : {1u, 3u, 8u, 13u}) {
+        Fingerprint cut;
+        for (std::size_t p = 0; p < bytes.size(); p += piece) cut.feed(std::string_view(bytes).substr(p, piece));
+        EXPECT_EQ(cut.value(), whole.value()) << piece;
+    }
+    Fingerprint shorter, changed;
+    shorter.feed(bytes.substr(0, 999));
+    bytes[500] ^= 1;
+    changed.feed(bytes);
+    EXPECT_NE(shorter.value(), whole.value());
+    EXPECT_NE(changed.value(), whole.value());
+}
+
 TEST(MovePlan, IncludeLinesAreRewrittenOnceAndNeverTheModulesOwnIndex) {
     const std::vector<std::string> values = {"Gun.rte/Gun.ini", "Gun.rte/Index.ini", "Gun.rte/Gun.ini", "Base.rte/Shared.ini"};
     EXPECT_EQ(includeLines(values, kGun, true),
