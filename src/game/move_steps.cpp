@@ -79,6 +79,8 @@ bool MoveSteps::lock() {
     };
     FileError e;
     gameLock_ = fs_.lockFolder(n.game, holder, waiting, e);
+    if (!gameLock_ && (e.kind == platform::FileErrorKind::FileNotFound || e.kind == platform::FileErrorKind::NotAFolder))
+        return fail(n.game, "no such game folder");
     if (!gameLock_) return fail(n.game, "cannot lock it for the move: " + e.reason);
     std::string indexFolder = n.index.substr(0, n.index.find_last_of('/') == std::string::npos ? 0 : n.index.find_last_of('/'));
     if (indexFolder.empty()) indexFolder = n.index.front() == '/' ? "/" : ".";

@@ -412,6 +412,8 @@ TEST_F(Game, ADryRunsDiffsApplyWithBlanksInNamesAndAnAbsoluteGameFolder) {
     put("Base.rte/Devices.ini", kIndex);
     putModule(dir_, "Arms.rte", true);
     put("Arms.rte/Gun/Big Gun.ini", "AddDevice = HDFirearm\n\tFilePath = Arms.rte/Gun/Big Gun.png\n");
+    put("Arms.rte/Nul.ini", "A = Arms.rte/a.png\n");  // names of devices on Windows, files here
+    put("Arms.rte/Aux.lua", "dofile(\"Arms.rte/b.lua\")\n");
     const Outcome d = cli({"move", "Arms.rte", "--devices", "--dry-run", "--game", dir_.string()});
     ASSERT_EQ(d.rc, 0) << d.err;
     EXPECT_NE(d.out.find("+++ Base.rte/Devices/Arms.rte/Gun/Big Gun.ini\t\n"), std::string::npos) << d.out;
@@ -422,6 +424,8 @@ TEST_F(Game, ADryRunsDiffsApplyWithBlanksInNamesAndAnAbsoluteGameFolder) {
               0);
     EXPECT_EQ(get("Base.rte/Devices/Arms.rte/Gun/Big Gun.ini"),
               "AddDevice = HDFirearm\n\tFilePath = Base.rte/Devices/Arms.rte/Gun/Big Gun.png\n");
+    EXPECT_EQ(get("Base.rte/Devices/Arms.rte/Nul.ini"), "A = Base.rte/Devices/Arms.rte/a.png\n");
+    EXPECT_EQ(get("Base.rte/Devices/Arms.rte/Aux.lua"), "dofile(\"Base.rte/Devices/Arms.rte/b.lua\")\n");
 }
 
 }  // namespace
