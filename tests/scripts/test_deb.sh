@@ -19,7 +19,8 @@ fail() {
 }
 DEB=vantrel_0.2.0_amd64.deb
 ROOT_DIR=$VANTREL_ROOTS/deb
-trap 'umount_root "$ROOT_DIR"; stop_xvfb' EXIT
+# The root goes once the test is over; the base it was unpacked from and apt's downloads stay for the next run.
+trap 'remove_root "$ROOT_DIR"; stop_xvfb' EXIT
 
 # The package, as the README says to make it.
 cmake --preset release && cmake --build --preset release --target package
