@@ -140,16 +140,26 @@ std::optional<MoveMark> readMark(std::string_view bytes) {
 }
 
 TargetVerdict judgeTarget(const std::optional<MoveMark>& mark, const std::string& module,
-                          const std::vector<ModuleEntry>& target, bool sourceThere, bool indexHasLines) {
+                          const std::vector<ModuleEntry>& target, bool sourceThere, bool indexHasLines,
+                          std::string* differs) {
     if (!mark || !mark->complete || mark->module != module) return TargetVerdict::NotOurs;
     // Exactly what the move wrote: the same names, each of the same kind and size; nothing more.
-    if (mark->entries.size() != target.size()) return TargetVerdict::NotOurs;
+    auto other = [&](const std::string& rel) {
+        if (differs) *differs = rel;
+        return TargetVerdict::NotOurs;
+    };
     std::map<std::string, const MarkedFile*> wrote;
     for (const MarkedFile& e : mark->entries) wrote[e.rel] = &e;
     for (const ModuleEntry& t : target) {
         auto w = wrote.find(t.rel);
-        if (w == wrote.end() || w->second->folder != t.folder) return TargetVerdict::NotOurs;
-        if (!t.folder && w->second->copySize != t.size) return TargetVerdict::NotOurs;
+        if (w == wrote.end() || w->second->folder != t.folder) return other(t.rel);
+        if (!t.folder && w->second->copySize != t.size) return other(t.rel);
+    }
+    if (mark->entries.size() != target.size()) {
+        for (const MarkedFile& e : mark->entries)
+            if (std::none_of(target.begin(), target.end(), [&](const ModuleEntry& t) { return t.rel == e.rel; }))
+                return other(e.rel);
+        return other({});
     }
     if (indexHasLines) return TargetVerdict::AlreadyMoved;
     return sourceThere ? TargetVerdict::Finish : TargetVerdict::LinesMissing;

@@ -128,8 +128,10 @@ enum class TargetVerdict {
     AlreadyMoved,   // the copy and the index lines are there (the source may still be removed)
     LinesMissing,   // the copy is there, the source is gone and the index lacks its lines: refused
 };
+// With a mark of this module over a target that differs from it, `differs` names the first difference.
 TargetVerdict judgeTarget(const std::optional<MoveMark>& mark, const std::string& module,
-                          const std::vector<ModuleEntry>& target, bool sourceThere, bool indexHasLines);
+                          const std::vector<ModuleEntry>& target, bool sourceThere, bool indexHasLines,
+                          std::string* differs = nullptr);
 
 // The first file of the source that is not what the move copied (changed since, or new), compared by
 // the mark and, for files copied as they are, by their bytes (`sameBytes(rel)`); empty when none.

@@ -119,7 +119,7 @@ bool MoveSteps::look() {
     facts_.newIndex = withLines(rules_, facts_.index, facts_.lines);
     if (facts_.targetThere)
         facts_.verdict = judgeTarget(readMark(targetMark_), n.module, there, facts_.sourceThere,
-                                     facts_.newIndex == facts_.index);
+                                     facts_.newIndex == facts_.index, &targetDiffers_);
     step("index-read");
     return settings_.dryRun || clearLeftovers();
 }
@@ -247,7 +247,10 @@ MoveResult MoveSteps::onTarget() {
     const MoveNames& n = facts_.names;
     switch (facts_.verdict) {
         case TargetVerdict::NotOurs:
-            fail(n.target, "the target folder holds something else already: refused");
+            fail(n.target, "the target folder holds something else already: refused" +
+                               (targetDiffers_.empty() ? std::string()
+                                                       : " (a move's copy of " + n.module + ", but " + targetDiffers_ +
+                                                             " is not as the move wrote it)"));
             return MoveResult::Refused;
         case TargetVerdict::LinesMissing:
             fail(n.source, "no such module folder (moved to " + n.target + ", but the index lacks its include lines)");

@@ -114,6 +114,7 @@ private:
     MoveFacts facts_;
     std::unique_ptr<platform::FolderLock> gameLock_, indexLock_;
     std::string targetMark_;  // the bytes of the mark in the target, when there is one
+    std::string targetDiffers_;  // what of a move's copy in the target is not as the move wrote it
     bool madeCategory_ = false;
     std::mutex reporting_;
     bool failed_ = false;  // a failure has been reported

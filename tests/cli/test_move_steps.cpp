@@ -205,10 +205,10 @@ TEST(MoveSteps, OnlyTheMovesOwnWorkInTheTargetsPlaceLetsTheSourceGo) {
         {"the move's work", [](auto&) {}, 0, "removed Arms.rte"},
         {"a plain copy of the module",
          [&](auto& d) { d.files.erase(t + ".vantrel-move"); }, 1, "holds something else"},
-        {"the same names, one of another size",
-         [&](auto& d) { d.files[t + "Gun/Gun.png"] += "x"; }, 1, "holds something else"},
-        {"an extra file", [&](auto& d) { d.files[t + "Gun/Extra.png"] = kPng; }, 1, "holds something else"},
-        {"a file missing from the copy", [&](auto& d) { d.files.erase(t + "Gun/Fire.wav"); }, 1, "holds something else"},
+        {"the same names, one of another size", [&](auto& d) { d.files[t + "Gun/Gun.png"] += "x"; }, 1,
+         "holds something else already: refused (a move's copy of Arms.rte, but Gun/Gun.png is not as the move wrote it)"},
+        {"an extra file", [&](auto& d) { d.files[t + "Gun/Extra.png"] = kPng; }, 1, "but Gun/Extra.png is not as"},
+        {"a file missing from the copy", [&](auto& d) { d.files.erase(t + "Gun/Fire.wav"); }, 1, "but Gun/Fire.wav is not as"},
         {"another module's mark",
          [&](auto& d) {
              std::string& m = d.files[t + ".vantrel-move"];
@@ -377,12 +377,15 @@ TEST(MoveSteps, ADryRunTouchesNothing) {
     d.folders.insert(removal + "/Arms.rte");
     d.files[removal + "/.vantrel-move"] = "vantrel move mark 1\nmodule Arms.rte\ncomplete\n";
     d.files[removal + "/Arms.rte/Old.ini"] = "A = 1\n";
+    d.files["g/Arms.rte/Bin.ini"] = std::string("A = Arms.rte/a.png\n\0B = Arms.rte/b.png\n", 38);
     const Tree before = tree(d);
     const Moved r = move(d, true, true);
     EXPECT_EQ(r.rc, 0) << r.err;
     EXPECT_EQ(tree(d), before);
     EXPECT_NE(r.out.find("+++ Base.rte/Devices/Arms.rte/Gun/Gun.ini\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("with patch -p0"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("# g/Arms.rte/Bin.ini: holds NUL bytes, not a definition; copied as it is\n"), std::string::npos);
+    EXPECT_EQ(r.out.find("Bin.ini\n@@"), std::string::npos) << "a diff of a file with NUL bytes";
 }
 
 }  // namespace
