@@ -325,13 +325,17 @@ TEST_F(Game, MovesOfOneModuleAtOnceNeverLoseAFile) {
             const Outcome ra = finish(a, "a"), rb = finish(b, "b");
             const std::string what = (sameIndex ? "one index, round " : "two indexes, round ") + std::to_string(round);
             EXPECT_TRUE(ra.rc == 0 || rb.rc == 0) << what << ": " << ra.err << rb.err;
-            if (sameIndex) EXPECT_TRUE(ra.rc == 0 && rb.rc == 0) << what << ": " << ra.err << rb.err;
+            if (sameIndex) {
+                EXPECT_TRUE(ra.rc == 0 && rb.rc == 0) << what << ": " << ra.err << rb.err;
+            }
             for (const auto& [f, bytes] : original)
-                if (f.rfind("Arms.rte/Gun/Frame", 0) == 0)
+                if (f.rfind("Arms.rte/Gun/Frame", 0) == 0) {
                     EXPECT_EQ(get("Base.rte/Devices/" + f), bytes) << what << ": " << f;
+                }
             for (const Outcome* r : {&ra, &rb})
-                if (r->out.find("moved Arms.rte") != std::string::npos)
+                if (r->out.find("moved Arms.rte") != std::string::npos) {
                     EXPECT_NE(r->out.find("207 files"), std::string::npos) << what << ": " << r->out;
+                }
         }
 }
 
