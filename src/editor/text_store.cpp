@@ -130,6 +130,7 @@ bool TextStore::mayHoldTabs(std::size_t i) const {
 void TextStore::appendRecordCells(std::string& out, std::uint64_t r, std::size_t c0, std::size_t c1) const {
     std::vector<Piece> pieces;
     piecesOf(r, pieces);
+    const std::size_t before = out.size();
     std::size_t at = 0;
     for (const Piece& p : pieces) {
         const std::size_t end = at + static_cast<std::size_t>(p.cells);
@@ -138,11 +139,13 @@ void TextStore::appendRecordCells(std::string& out, std::uint64_t r, std::size_t
         at = end;
         if (at >= c1) break;
     }
+    handedOut_ += out.size() - before;
 }
 
 void TextStore::appendStored(std::string& out, std::size_t i, std::size_t b0, std::size_t b1) const {
     std::vector<Piece> pieces;
     piecesOf(record(i), pieces);
+    const std::size_t before = out.size();
     std::size_t at = 0;
     for (const Piece& p : pieces) {
         const std::size_t end = at + static_cast<std::size_t>(p.storedSize());
@@ -151,6 +154,7 @@ void TextStore::appendStored(std::string& out, std::size_t i, std::size_t b0, st
         at = end;
         if (at >= b1) break;
     }
+    handedOut_ += out.size() - before;
 }
 
 std::uint64_t TextStore::lineKey(std::size_t i) const {
