@@ -1,6 +1,7 @@
 // The real vantrel.exe under Wine, timed and weighed from outside, beside its floors: the open from OK in the
 // dialog until the text is painted, "GO!" from the press until the saved file is complete on disk, the working
-// set of the process, keystrokes until painted, and the editor's big operations; beside them the floor program
+// set of the process, keystrokes until painted (on long lines: until the character is on the screen), and the editor's
+// big operations; beside them the floor program
 // (vantrel_floor.exe) on the same files and Wine's own Notepad opening the same files.
 //
 // Usage: vantrel_winbench.exe [--smoke | --large] [--keys] --files DIR
@@ -319,6 +320,55 @@ public:
         return msSince(t0);
     }
 
+    // One key typed from outside, until the character it types is on the screen: the pixels of the cell at the caret
+    // (read from the screen, the caret's rows) differ from what they showed before the key. The caret's own columns
+    // are left out: it blinks. *movedMs: until the caret had moved (the key handled).
+    std::optional<double> typeKeyToScreen(HWND into, char c, Millis bound, double* movedMs = nullptr) {
+        const std::optional<RECT> caret = caretRect(into);
+        if (!caret) return std::nullopt;
+        const LONG cell = e2e::memo::editorCell().cx;
+        const RECT strip{caret->left + 2, caret->top, caret->left + std::max<LONG>(3, cell - 1), caret->bottom};
+        const Picture before = captureRect(into, strip);
+        const std::vector<INPUT> keys = keysFor(std::string(1, c));
+        const auto t0 = Clock::now();
+        e2e::sendKeys(keys);
+        std::optional<double> moved;
+        const bool ok = pollUntil(
+            [&] {
+                if (stopped()) return true;
+                if (!moved)
+                    if (const std::optional<RECT> now = caretRect(into); now && now->left != caret->left) moved = msSince(t0);
+                return differingPixels(captureRect(into, strip), before) > 0;
+            },
+            bound);
+        if (!ok || stopped()) return std::nullopt;
+        const double shown = msSince(t0);
+        pollUntil([&] { return stopped() || (caretRect(into) && caretRect(into)->left != caret->left && settled(into)); },
+                  bound);  // the next key starts from a settled editor
+        if (movedMs) *movedMs = moved.value_or(shown);
+        return shown;
+    }
+
+    // The waits of `typed`, typed key by key at the caret, each until its character is on the screen; the list ends
+    // at the first key not answered.
+    std::vector<double> keyWaitsToScreen(const std::string& typed, Millis bound) {
+        if (!e2e::setFocus(editor)) throw std::runtime_error("cannot put the focus on the editor");
+        std::vector<double> waits;
+        std::string shown;
+        for (char c : typed) {
+            double moved = 0;
+            const std::optional<double> ms = typeKeyToScreen(editor, c, bound, &moved);
+            shown += ' ';
+            shown += msText(ms);
+            if (!ms) break;
+            shown += '/';
+            shown += msText(moved);
+            waits.push_back(*ms);
+        }
+        std::printf("  key waits until on the screen/until the caret moved (ms):%s\n", shown.c_str());
+        return waits;
+    }
+
     // The longest of the waits for `typed`, typed key by key at the caret; nothing when one was not answered.
     std::optional<double> longestKeyWait(const std::string& typed, Millis bound, HWND into = nullptr) {
         if (!into) into = editor;
@@ -539,11 +589,34 @@ void measureKeysAtStart(const Context& c, const std::string& key, const std::str
     removeFile(d.path);
 }
 
-// Keys typed at the start, in the middle and at the end of one long line: the wait for the first key at each place
-// (typed into the loaded line: the keys of the place before are undone first) and the longest wait of the keys
-// after it. The middle is reached by scrolling the view to the line's middle byte and clicking its first column.
+// One line of a definition's line repeated (a TAB every 29 bytes) to `size` bytes or more, with only a final CR LF.
+Definition writeLongLine(const fs::path& folder, const std::string& tag, std::size_t size) {
+    static constexpr std::string_view kUnit = "\tFilePath = Pistol.rte/a.png ";
+    Definition d{tag, size, vb::LineEnds::oneLine, folder / ("Pistol" + tag + ".ini")};
+    std::string part;
+    part.reserve((1u << 20) + kUnit.size());
+    std::ofstream out(d.path, std::ios::binary | std::ios::trunc);
+    while (d.bytes < size) {
+        part.clear();
+        while (part.size() < (1u << 20) && d.bytes + part.size() < size) part += kUnit;
+        out.write(part.data(), static_cast<std::streamsize>(part.size()));
+        d.bytes += part.size();
+    }
+    out.write("\r\n", 2);
+    d.bytes += 2;
+    d.lines = d.crLfLines = 1;
+    if (!out.flush()) throw std::runtime_error("cannot write " + d.path.string());
+    std::printf("%s: %llu bytes, one line, %s\n", tag.c_str(), static_cast<unsigned long long>(d.bytes),
+                d.path.string().c_str());
+    return d;
+}
+
+// Ten letters typed as one growing word at the start, in the middle and at the end of one long line, each timed until
+// its character is on the screen: the first key at each place (typed into the loaded line: the keys of the place
+// before are undone first) and the longest wait of the nine after it. The middle is reached by scrolling the view to
+// the line's middle and clicking its first column.
 void measureKeysOnLongLine(const Context& c, const std::string& tag, std::size_t size) {
-    const Definition d = writeDefinition(c.items, "Places" + tag, size, vb::LineEnds::oneLine);
+    const Definition d = writeLongLine(c.items, "Places" + tag, size);
     Session s(c.work);
     std::printf("keys on the %s line:\n", tag.c_str());
     const bool opened = s.open(d, c.opt.opBound).has_value();
@@ -551,6 +624,7 @@ void measureKeysOnLongLine(const Context& c, const std::string& tag, std::size_t
         e2e::sendKeys(keys);
         return pollUntil([&] { return settled(s.editor); }, c.opt.opBound);
     };
+    const std::string word = "Massabcdef";
     for (const char* place : {"start", "middle", "end"}) {
         std::optional<double> first, later;
         if (opened && e2e::setFocus(s.editor)) {
@@ -580,9 +654,10 @@ void measureKeysOnLongLine(const Context& c, const std::string& tag, std::size_t
                 SendMessageTimeoutA(s.editor, WM_LBUTTONUP, 0, MAKELPARAM(3, 3), SMTO_NORMAL, 60000, &ignored);
                 placed = pollUntil([&] { return settled(s.editor); }, c.opt.opBound);
             }
-            if (placed) first = s.longestKeyWait("M", c.opt.opBound);
-            if (first) later = s.longestKeyWait("ass2 = 20", c.opt.opBound);
-            if (later) settle(ctrlKey('Z'));  // the keys typed at this place undo together: the loaded line again
+            const std::vector<double> waits = placed ? s.keyWaitsToScreen(word, c.opt.opBound) : std::vector<double>{};
+            if (!waits.empty()) first = waits.front();
+            if (waits.size() == word.size()) later = *std::max_element(waits.begin() + 1, waits.end());
+            if (!waits.empty()) settle(ctrlKey('Z'));  // the keys typed at this place undo together: the loaded line
         }
         resultMs("keys_place_first_ms." + tag + "." + place, first, s.why());
         resultMs("keys_place_later_ms." + tag + "." + place, later, s.why());
@@ -664,16 +739,14 @@ void measureEditing(const Context& c, const Definition& d, std::size_t pasteSize
     }
 }
 
-// The keystroke rows: a small text, the first keys after loading a million lines, then one long line at its
-// start and at each place.
+// The keystroke rows: a small text, the first keys after loading a million lines, then long lines at each place.
 void measureKeys(const Context& c) {
     const Options& opt = c.opt;
     measureKeysAtStart(c, "keys_ms", "1KB", 1u << 10, vb::LineEnds::mostlyLf);
     measureKeysAfterLoad(c, opt.smoke ? 10000 : 1000000);
-    measureKeysAtStart(c, "keys_long_line_ms", opt.smoke ? "1MB" : "20MB", opt.smoke ? (1u << 20) : (20u << 20),
-                       vb::LineEnds::oneLine);
-    if (opt.large) measureKeysAtStart(c, "keys_long_line_ms", "1GiB", std::size_t{1} << 30, vb::LineEnds::oneLine);
-    measureKeysOnLongLine(c, opt.smoke ? "1MB" : "20MB", opt.smoke ? (1u << 20) : (20u << 20));
+    if (opt.smoke) return measureKeysOnLongLine(c, "1MiB", 1u << 20);
+    measureKeysOnLongLine(c, "20MiB", 20u << 20);
+    measureKeysOnLongLine(c, "256MiB", 256u << 20);
     if (opt.large) measureKeysOnLongLine(c, "1GiB", std::size_t{1} << 30);
 }
 
