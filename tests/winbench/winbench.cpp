@@ -1,8 +1,8 @@
 // The real vantrel.exe under Wine, timed and weighed from outside, beside its floors: the open from OK in the
 // dialog until the text is painted, "GO!" from the press until the saved file is complete on disk, the working
-// set of the process, keystrokes until painted (on long lines: until the character is on the screen), and the editor's
-// big operations; beside them the floor program
-// (vantrel_floor.exe) on the same files and Wine's own Notepad opening the same files.
+// set of the process, keystrokes until painted (on long lines: until the character is on the screen), and the
+// editor's big operations; beside them the floor program (vantrel_floor.exe) on the same files and Wine's own Notepad
+// opening the same files.
 //
 // Usage: vantrel_winbench.exe [--smoke | --large] [--keys] --files DIR
 //   DIR receives the definition files; the largest ones stay there for the native yardsticks (GNU sed, the CLI).
