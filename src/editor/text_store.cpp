@@ -52,7 +52,10 @@ void TextStore::indexLoaded() {
     records_.reserve(static_cast<std::size_t>(perByte * static_cast<double>(n) * 1.15) + 64);
     std::size_t longest = 0, longestStart = 0;
     asLoaded_ = cutIntoLines(p, n, [&](std::size_t s, std::size_t len, bool lf) {
-        records_.push_back(sliceRecord(s, len, false) | (lf ? kLf : 0));
+        // The loaded buffer counts no references: a line that fits a record is written as one at once.
+        const std::uint64_t r = s <= kMaxStart && len <= kMaxLength ? s | (std::uint64_t{len} << kStartBits)
+                                                                    : sliceRecord(s, len, false);
+        records_.push_back(r | (lf ? kLf : 0));
         lfCount_ += lf;
         if (len > longest) longest = len, longestStart = s;
     });
