@@ -33,16 +33,18 @@ void measureKeysAtStart(const Context& c, const std::string& key, const std::str
     removeFile(d.path);
 }
 
-// One line of a definition's line repeated (a TAB every 29 bytes) to `size` bytes or more, with only a final CR LF.
+// One line of a definition's line repeated (a TAB every 29 bytes), with only a final CR LF: as many whole repeats as
+// `size` bytes hold with it (the editor loads files of up to 1 GiB).
 Definition writeLongLine(const fs::path& folder, const std::string& tag, std::size_t size) {
     static constexpr std::string_view kUnit = "\tFilePath = Pistol.rte/a.png ";
     Definition d{tag, size, vb::LineEnds::oneLine, folder / ("Pistol" + tag + ".ini")};
     std::string part;
     part.reserve((1u << 20) + kUnit.size());
     std::ofstream out(d.path, std::ios::binary | std::ios::trunc);
-    while (d.bytes < size) {
+    const std::size_t units = (size - 2) / kUnit.size();
+    for (std::size_t written = 0; written < units;) {
         part.clear();
-        while (part.size() < (1u << 20) && d.bytes + part.size() < size) part += kUnit;
+        for (; part.size() < (1u << 20) && written < units; ++written) part += kUnit;
         out.write(part.data(), static_cast<std::streamsize>(part.size()));
         d.bytes += part.size();
     }
