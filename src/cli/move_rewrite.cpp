@@ -7,6 +7,7 @@
 
 #include "cli/definition_scan.h"
 #include "cli/module_index.h"
+#include "game/definition_rule.h"
 
 namespace vantrel::cli {
 
@@ -38,7 +39,7 @@ Streamed rewriteStream(platform::OpenFile& in, platform::OpenFile& out, const st
         e = in.read(part.data(), part.size(), got);
         if (e) return Streamed::Failed;
         const std::string_view piece(part.data(), got);
-        if (piece.find('\0') != std::string_view::npos) return Streamed::HoldsNul;
+        if (game::definitionRule(piece) == game::NotADefinition::HoldsNul) return Streamed::HoldsNul;
         cases.feed(piece);
         if (!rule.namesIgnoreCase) {
             if (!replace.feed(piece)) return Streamed::Failed;

@@ -57,10 +57,27 @@ TEST(CheckRules, DefinitionReferences) {
          "//IncludeFile = A.rte/B.ini\n\t// FilePath = A.rte/c.png\nIncludeFile = A.rte/C.ini\t// the next one\n"
          "FilePath = //gone.png\n",
          {{3, "IncludeFile", "A.rte/C.ini"}}},
-        {"/* */ over lines and inside one",
+        {"/* */ over lines where blanks are skipped; inside a value it is part of it, after a TAB a comment",
          "/* FilePath = A.rte/a.png\nFilePath = A.rte/b.png */ FilePath = A.rte/c.png\n"
-         "FilePath = /* x */A.rte/d.png\n/*\n*/\nFilePath = A.rte/e.png /* a\nb */\n",
-         {{2, "FilePath", "A.rte/c.png"}, {3, "FilePath", "A.rte/d.png"}, {6, "FilePath", "A.rte/e.png"}}},
+         "FilePath = /* x */A.rte/d.png\n/*\n*/\nFilePath = A.rte/e.png /* a\nb */\n"
+         "FilePath = A.rte/f.png\t/* a\nFilePath = A.rte/g.png */\n",
+         {{2, "FilePath", "A.rte/c.png"}, {3, "FilePath", "A.rte/d.png"}, {6, "FilePath", "A.rte/e.png /* a"},
+          {8, "FilePath", "A.rte/f.png"}}},
+        {"a lone CR ends a line as LF and CR LF do",
+         "FilePath = A.rte/a.png\rFilePath = A.rte/b.png\r\nFilePath = A.rte/c.png\n",
+         {{1, "FilePath", "A.rte/a.png"}, {2, "FilePath", "A.rte/b.png"}, {3, "FilePath", "A.rte/c.png"}}},
+        {"an icon's frames by its FrameCount, none without one; debris by its piece count; a background's",
+         "AddIcon = Icon\n\tFrameCount = 2\n\tBitmapFile = ContentFile\n\t\tFilePath = M.rte/I.png\n"
+         "AddIcon = Icon\n\tBitmapFile = ContentFile\n\t\tFilePath = M.rte/None.png\n"
+         "AddTerrainDebris = TerrainDebris\n\tDebrisFile = ContentFile\n\t\tFilePath = M.rte/D.png\n\tDebrisPieceCount = 4\n"
+         "AddBackground = SLBackground\n\tBitmapFile = ContentFile\n\t\tFilePath = M.rte/Sky.png\n",
+         {{4, "FilePath", "M.rte/I.png", 2}, {10, "FilePath", "M.rte/D.png", 4}, {14, "FilePath", "M.rte/Sky.png", 1}}},
+        {"a FrameCount taken over through CopyOf, and one of the object's own over it",
+         "AddEffect = MOSParticle\n\tPresetName = Shell\n\tFrameCount = 3\n"
+         "AddEffect = MOSParticle\n\tCopyOf = Shell\n\tSpriteFile = ContentFile\n\t\tFilePath = M.rte/S.png\n"
+         "AddEffect = MOSParticle\n\tCopyOf = M.rte/Shell\n\tFrameCount = 5\n\tSpriteFile = ContentFile\n"
+         "\t\tFilePath = M.rte/T.png\n",
+         {{7, "FilePath", "M.rte/S.png", 3}, {12, "FilePath", "M.rte/T.png", 5}}},
         {"a sprite's FrameCount after its SpriteFile, before it, or none; other files keep no frames",
          "AddDevice = HDFirearm\n\tSpriteFile = ContentFile\n\t\tFilePath = M.rte/Gun.png\n\tFrameCount = 3\n"
          "\tIconFile = ContentFile\n\t\tFilePath = M.rte/Icon.png\n"
@@ -78,9 +95,9 @@ TEST(CheckRules, DefinitionReferences) {
          "C = D\n\tSpriteFile = ContentFile\n\t\tFilePath = M.rte/b.png\n\tFrameCount = lots\n"
          "E = F\n\tSpriteFile = ContentFile\n\t\tFilePath = M.rte/c.png\n\tFrameCount = 99999999999999999999\n",
          {{3, "FilePath", "M.rte/a.png", 1}, {7, "FilePath", "M.rte/b.png", 1}, {11, "FilePath", "M.rte/c.png", 1}}},
-        {"indentation by spaces, four to a level",
+        {"indentation is by TABs: spaces make no object's property",
          "A = B\n    SpriteFile = ContentFile\n        FilePath = M.rte/a.png\n    FrameCount = 2\n",
-         {{3, "FilePath", "M.rte/a.png", 2}}},
+         {{3, "FilePath", "M.rte/a.png", 0}}},
         {"no value, no key, an unclosed comment", "FilePath =\n= M.rte/a.png\nDataModule\n/* FilePath = M.rte/b.png\n", {}},
     };
     for (const Case& c : cases) {
@@ -141,9 +158,9 @@ protected:
         for (const auto& f : g.findings) {
             s += (dir_ / f.file).generic_string() + ":" + std::to_string(f.line) + ": " + f.reference + ": ";
             if (!f.missing.empty()) s += "frame " + f.missing + ": ";
-            s += f.onDisk.empty() ? "no such file\n"
-                                  : "on disk it is " + f.onDisk +
-                                        " (letter case differs: a case-sensitive file system will not find it)\n";
+            s += !f.reason.empty()   ? f.reason + "\n"
+                 : f.onDisk.empty() ? "no such file\n"
+                                    : "on disk it is " + f.onDisk + ": the game compares letter case exactly\n";
         }
         return s;
     }
@@ -175,6 +192,8 @@ TEST_F(CheckGame, GeneratedFoldersAndTheirPlantedFaults) {
              o.missingFile = o.caseDiffering = o.missingFrame = true;
              o.seed = 99;
          })},
+        {"a preset copied from a module loaded later, one of another class, one in other letter case",
+         with([](auto& o) { o.presetFromLaterModule = o.presetOfOtherClass = o.presetInOtherCase = true; })},
     };
     for (const Case& c : cases) {
         fs::remove_all(dir_);
@@ -182,6 +201,7 @@ TEST_F(CheckGame, GeneratedFoldersAndTheirPlantedFaults) {
         const auto [summary, out] = check();
         EXPECT_EQ(out, expected(g)) << c.what;
         EXPECT_EQ(summary.references, g.references) << c.what;
+        EXPECT_EQ(summary.presets, g.presets) << c.what;
         EXPECT_EQ(summary.unresolved, g.findings.size()) << c.what;
     }
 }
@@ -208,7 +228,7 @@ TEST_F(CheckGame, FramesAndTheirSpellings) {
                           "M.rte/sub/Two000.png", "M.rte/sub/Two001.png"})
         put(f, "\x89PNG");
     const std::string a = (dir_ / "M.rte/a.ini").generic_string();
-    const std::string hint = " (letter case differs: a case-sensitive file system will not find it)\n";
+    const std::string hint = ": the game compares letter case exactly\n";
     const auto [s, out] = check({"M.rte"});
     EXPECT_EQ(out, a + ":3: FilePath = M.rte/Arm.png: frame M.rte/Arm001.png: on disk it is M.rte/arm001.png" + hint +
                        a + ":7: FilePath = M.rte/Leg.png: 5 of its 5 frames (M.rte/Leg000.png ... M.rte/Leg004.png): no such file\n" +
@@ -239,7 +259,7 @@ TEST_F(CheckGame, BadInputIsToldAndTheRestChecked) {
     for (std::string l; std::getline(lines, l);) got.push_back(l);
     ASSERT_EQ(got.size(), 8u) << out;
     EXPECT_EQ(got[0], m + "Bin.ini: holds NUL bytes, not a definition; not checked");
-    EXPECT_EQ(got[1], m + "Controls.ini: not text (control bytes), not a definition; not checked");
+    EXPECT_EQ(got[1], m + "Controls.ini: holds 20 control bytes, not a text; not checked");
     EXPECT_EQ(got[2], m + "Dangling.ini: a link to nothing; not checked");
     EXPECT_EQ(got[3], m + "Links.ini:3: FilePath = M.rte/Loop.ini/x.png: no such file");
     EXPECT_EQ(got[4].rfind(m + "Loop.ini: ", 0), 0u) << got[4];
@@ -272,7 +292,11 @@ Outcome program(const fs::path& dir, const std::string& args) {
 TEST_F(CheckGame, CommandLine) {
     vantrel::testdata::GameFolderOptions o;
     fs::create_directories(dir_ / "Clean");
-    const std::size_t refs = vantrel::testdata::writeGameFolder(dir_ / "Clean", o).references;
+    const vantrel::testdata::GameFolder clean = vantrel::testdata::writeGameFolder(dir_ / "Clean", o);
+    // Every definition and script is read but the index of the module the settings disable.
+    const std::string cleanSummary = std::to_string(clean.definitions.size() + clean.scripts.size() - 1) + " files, " +
+                                     std::to_string(clean.references) + " references, " +
+                                     std::to_string(clean.presets) + " presets: all resolve\n";
     o.missingFile = true;
     vantrel::testdata::writeGameFolder(dir_ / "Faulty", o);
     struct Case {
@@ -281,7 +305,13 @@ TEST_F(CheckGame, CommandLine) {
         std::string outStart, errStart;
     };
     const std::vector<Case> cases = {
-        {"check --game Clean", 0, std::to_string(refs) + " references: all resolve\n", ""},
+        {"check --game Clean", 0, cleanSummary, ""},
+        {"check --game /nonexistent", 1,
+         "/nonexistent: no such folder; nothing checked\n0 files, 0 references, 0 presets: 1 could not be read\n", ""},
+        {"check --game Clean Clean/Broken.rte", 1,
+         "Clean/Broken.rte/Index.ini:3: IncludeFile = Broken.rte/Gone.ini: no such file; the game stops: "
+         "Failed to open included data file \"Broken.rte/Gone.ini\"\n1 file, 1 reference, 0 presets: 1 does not resolve\n",
+         ""},
         {"check --game=Clean Clean/Pistol.rte Clean/Base.rte/Index.ini", 0, "", ""},
         {"check --game Faulty", 1, "Faulty/Pistol.rte/Pistol/Pistol.ini:", ""},
         {"check --game Clean Clean/Nothing.rte", 1, "Clean/Nothing.rte: no such file or folder; not checked\n", ""},
