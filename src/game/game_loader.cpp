@@ -127,10 +127,13 @@ void GameLoader::finish() {
             std::string why = whyNoPreset(registry_, f.presetValue, f.presetClass, f.module, f.presetsAt);
             if (why.rfind("defined later in this module", 0) == 0) {
                 const PresetName p = splitPresetName(f.presetValue);
-                for (const Preset& q : registry_.all())
-                    if (q.module == f.module && q.order >= f.presetsAt && q.cls == f.presetClass && q.name == p.name) {
-                        why = laterInModule(f, q);
-                        break;
+                if (const std::vector<std::size_t>* same = registry_.named(foldedCase(p.name)))
+                    for (const std::size_t k : *same) {
+                        const Preset& q = registry_.all()[k];
+                        if (q.module == f.module && q.order >= f.presetsAt && q.cls == f.presetClass && q.name == p.name) {
+                            why = laterInModule(f, q);
+                            break;
+                        }
                     }
             }
             f.reason += ": " + why;

@@ -54,6 +54,12 @@ const Preset& PresetRegistry::add(Preset p) {
     return all_.back();
 }
 
+const std::vector<std::size_t>* PresetRegistry::named(const std::string& foldedName) const {
+    for (; indexed_ < all_.size(); ++indexed_) byFoldedName_[foldedCase(all_[indexed_].name)].push_back(indexed_);
+    const auto it = byFoldedName_.find(foldedName);
+    return it == byFoldedName_.end() ? nullptr : &it->second;
+}
+
 const Preset* PresetRegistry::in(std::size_t module, std::string_view cls, std::string_view name) const {
     key_.assign(cls).append(1, '\0').append(name);
     const auto& m = byModule_[module];
@@ -85,10 +91,11 @@ std::string whyNoPreset(const PresetRegistry& r, std::string_view value, std::st
     const PresetName p = splitPresetName(value);
     const Preset *sameModuleLater = nullptr, *laterModule = nullptr, *notLookedIn = nullptr, *otherClass = nullptr,
                  *otherCase = nullptr;
-    const std::string foldedName = foldedCase(p.name);
-    for (const Preset& q : r.all()) {
+    const std::vector<std::size_t>* same = r.named(foldedCase(p.name));
+    for (const std::size_t k : same ? *same : std::vector<std::size_t>()) {
+        const Preset& q = r.all()[k];
         if (q.name != p.name) {
-            if (!otherCase && q.cls == cls && foldedCase(q.name) == foldedName) otherCase = &q;
+            if (!otherCase && q.cls == cls) otherCase = &q;
             continue;
         }
         if (q.cls != cls) {

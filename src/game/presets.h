@@ -42,6 +42,8 @@ public:
     const Preset* copyOf(std::string_view value, std::string_view cls, std::size_t current) const;
     // Every preset registered, in order.
     const std::vector<Preset>& all() const { return all_; }
+    // Every preset of that name in letter case folded, any class, in order.
+    const std::vector<std::size_t>* named(const std::string& foldedName) const;
     // A module by its name as CopyOf writes it (folded, with ".rte"); npos when none.
     std::size_t moduleNamed(const std::string& folded) const;
 
@@ -52,6 +54,9 @@ private:
     std::vector<bool> official_;
     std::vector<std::unordered_map<std::string, std::size_t>> byModule_;  // class '\0' name -> index in all_
     std::vector<Preset> all_;
+    // Built when first asked for: only a preset not found needs it.
+    mutable std::unordered_map<std::string, std::vector<std::size_t>> byFoldedName_;
+    mutable std::size_t indexed_ = 0;
     mutable std::string key_;
 };
 
