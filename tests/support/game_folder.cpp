@@ -325,6 +325,12 @@ void Writer::writeItem(const std::string& module, const std::string& item, const
     t.add("\tFilePath = " + folder + "/Gone.png");
     t.add("*/");
     itemPresets(t, module, item, folder, ini, first);
+    for (std::size_t k = 0; k < o_.copiesPerDefinition; ++k) {
+        t.add("AddEffect = MOPixel");
+        copy(t, "\tCopyOf = Base.rte/Spark Yellow");
+        t.add("\tPresetName = " + item + " Spark Copy " + std::to_string(k));
+        t.add("");
+    }
     for (std::size_t k = 0; t.bytes().size() < perDefinition_; ++k) filler(t, module, item, folder, k);
     put(ini, t.bytes());
     writeScript(module, item, folder);

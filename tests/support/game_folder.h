@@ -18,6 +18,7 @@ struct GameFolderOptions {
     std::uint64_t definitionBytes = 0;  // their total size, reached with more presets (0: as they come)
     std::uint64_t assetBytes = 0;       // the images' and sounds' total size (0: a few dozen bytes each)
     std::uint64_t seed = 1;
+    std::size_t copiesPerDefinition = 0;  // presets more in each item definition that copy one of the main module
     // The last add-on module has no Index.ini: its definitions lie at its top, their files in subfolders.
     bool moduleWithoutIndex = false;
     // Faults, each planted in the first add-on module's first item and listed in GameFolder::findings.
