@@ -41,7 +41,7 @@ void DefinitionReader::add(std::size_t line, FindingKind kind, std::string subje
 void DefinitionReader::property(const PropertyLine& l) {
     Object* parent = stack_.empty() ? nullptr : &stack_.back();
     const std::string_view k = l.key;
-    if (k == "IncludeFile") return include(l);
+    if (k == "IncludeFile" && !l.value.empty()) return include(l);
     if (k == "CopyOf") {
         if (parent && !parent->cls.empty() && !l.value.empty()) copyOf(l, *parent);
         return;

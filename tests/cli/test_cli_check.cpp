@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "cli/check.h"
+#include "cli/index_rule.h"
+#include "cli/module_index.h"
 #include "cli_game.h"
 #include "support/game_folder.h"
 
@@ -329,6 +331,52 @@ TEST_F(CheckGame, CommandLine) {
         if (c.errStart.empty()) {
             EXPECT_EQ(r.err, "") << c.args;
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IndexRule, ALineInsideABlockCommentIsNotThere) {
+    const std::string line = "IncludeFile = Base.rte/Devices/Gun.rte/Gun.ini";
+    EXPECT_FALSE(vantrel::cli::hasLine("/*\n" + line + "\n*/\n", line));
+    EXPECT_FALSE(vantrel::cli::hasLine("/* old:\r\n" + line + "\r\n", line));  // an unclosed one hides the rest
+    EXPECT_TRUE(vantrel::cli::hasLine("/* a */\n" + line + "\n", line));
+    EXPECT_TRUE(vantrel::cli::hasLine("/*\n*/\n" + line + "\t\n", line));
+}
+
+class ModuleIndexOnDisk : public ::testing::Test {
+protected:
+    cli_test::ScratchFolder scratch_{"vantrel-module-index"};
+    const fs::path dir_ = scratch_.path();
+    vantrel::cli::ModuleIndex read() const {
+        return vantrel::cli::moduleIncludeLines(dir_ / "Gun.rte", "Gun.rte", "Gun.rte/", "Base.rte/Devices/Gun.rte/",
+                                                "Base.rte/Devices/", false);
+    }
+};
+
+TEST_F(ModuleIndexOnDisk, IndexIniInItsExactSpellingAndIndexesThatAreRefused) {
+    cli_test::writeAll(dir_ / "Gun.rte/INDEX.INI", "IncludeFile = Gun.rte/Old.ini\n");
+    cli_test::writeAll(dir_ / "Gun.rte/Index.ini", "IncludeFile = Gun.rte/Gun.ini\n");
+    EXPECT_EQ(read().lines, (std::vector<std::string>{"IncludeFile = Base.rte/Devices/Gun.rte/Gun.ini"}));
+    struct Case {
+        const char* what;
+        std::string index, error;
+    };
+    const std::vector<Case> cases = {
+        {"UTF-16", std::string("\xFF\xFEI\0n\0", 6), "is UTF-16 text, which the game does not read; refused"},
+        {"a byte-order mark", "\xEF\xBB\xBFIncludeFile = Gun.rte/Gun.ini\n",
+         "begins with a UTF-8 byte-order mark, which the game reads as part of its first line; refused"},
+        {"an ESC in a value", "IncludeFile = Gun.rte/\x1b]0;x.ini\n",
+         "line 1: an IncludeFile value holds a control byte; refused"},
+        {"a NUL in a value", std::string("IncludeFile = Gun.rte/\0.ini\n", 28), "holds NUL bytes, not a definition; refused"},
+    };
+    for (const Case& c : cases) {
+        cli_test::writeAll(dir_ / "Gun.rte/Index.ini", c.index);
+        const vantrel::cli::ModuleIndex mi = read();
+        EXPECT_EQ(mi.error, c.error) << c.what;
+        EXPECT_TRUE(mi.lines.empty()) << c.what;
     }
 }
 
