@@ -126,7 +126,9 @@ private:
     }
 
     std::string where(const std::string& file, std::size_t line) const {
-        return shownPath(file) + (line ? ":" + std::to_string(line) : std::string()) + ": ";
+        std::string w = shownPath(file);  // appended piece by piece: GCC 12 misreads the one expression (-Wrestrict)
+        if (line) w.append(1, ':').append(std::to_string(line));
+        return w.append(": ");
     }
 
     // A script's module paths, as before the game's own rules: each a file, in its exact spelling.

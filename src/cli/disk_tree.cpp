@@ -71,7 +71,11 @@ game::ReadResult DiskTree::read(const std::string& path) {
     if (ec) return r.reason = ec.message(), r;
     if (!fs::is_regular_file(st)) return r.reason = "not a regular file (a device, a pipe or a socket)", r;
     errno = 0;
+#ifdef _WIN32
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(_wfopen(p.c_str(), L"rb"), &std::fclose);
+#else
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(p.c_str(), "rb"), &std::fclose);
+#endif
     if (!in) return r.reason = std::string("cannot open it") + (errno ? ": " + std::string(std::strerror(errno)) : ""), r;
     try {
         const std::uintmax_t told = fs::file_size(p, ec);
