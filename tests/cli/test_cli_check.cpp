@@ -13,6 +13,7 @@
 #include "cli/check.h"
 #include "cli/index_rule.h"
 #include "cli/module_index.h"
+#include "cli/move_check.h"
 #include "cli_game.h"
 #include "support/game_folder.h"
 
@@ -378,6 +379,37 @@ TEST_F(ModuleIndexOnDisk, IndexIniInItsExactSpellingAndIndexesThatAreRefused) {
         EXPECT_EQ(mi.error, c.error) << c.what;
         EXPECT_TRUE(mi.lines.empty()) << c.what;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The move's look ahead on disk, in the words the move prints.
+TEST(MoveCheck, LostReferencesInWords) {
+    cli_test::ScratchFolder scratch("vantrel-move-check");
+    const fs::path dir = scratch.path();
+    cli_test::writeAll(dir / "Base.rte/Index.ini", "IncludeFile = Base.rte/Devices.ini\n");
+    cli_test::writeAll(dir / "Base.rte/Devices.ini", "// the devices\n");
+    cli_test::writeAll(dir / "Ronin.rte/Index.ini", "IncludeFile = Ronin.rte/R.ini\n");
+    cli_test::writeAll(dir / "Ronin.rte/R.ini", "AddDevice = HDFirearm\n\tPresetName = Rocket MK1\n");
+    const std::string gun = "AddDevice = HDFirearm\n\tCopyOf = Rocket MK1\n";
+    cli_test::writeAll(dir / "Gun.rte/Index.ini", "IncludeFile = Gun.rte/Gun.ini\n");
+    cli_test::writeAll(dir / "Gun.rte/Gun.ini", gun);
+    vantrel::game::PlannedMove m;
+    m.module = "Gun.rte", m.target = "Base.rte/Devices/Gun.rte", m.index = "Base.rte/Devices.ini";
+    m.files = {{"Base.rte/Devices/Gun.rte/Gun.ini", gun}};
+    m.includeLines = {"IncludeFile = Base.rte/Devices/Gun.rte/Gun.ini"};
+    const auto lost = vantrel::cli::lostByMove(dir, m);
+    const std::string line = "Base.rte/Devices/Gun.rte/Gun.ini:2: CopyOf = Rocket MK1: no HDFirearm of that name is "
+                             "loaded here: defined in Ronin.rte, which loads after Base.rte\n";
+    EXPECT_EQ(vantrel::cli::lostReferencesText(lost, "Gun.rte", false),
+              line + "Gun.rte: after the move the game would not resolve 1 reference it resolves today; refused, "
+                     "nothing written (--force moves it all the same)\n");
+    EXPECT_EQ(vantrel::cli::lostReferencesText(lost, "Gun.rte", true),
+              line + "Gun.rte: after the move the game would not resolve 1 reference it resolves today; moved all "
+                     "the same (--force)\n");
+    EXPECT_EQ(vantrel::cli::lostReferencesText({}, "Gun.rte", false), "");
 }
 
 }  // namespace

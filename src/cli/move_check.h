@@ -1,0 +1,20 @@
+// The move's look ahead as the move prints it: every reference the game resolves today and would not
+// after the move, then why the move stops (or, forced, goes on).
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/after_move.h"
+
+namespace vantrel::cli {
+
+// The game folder on disk read as it is and as the planned move would leave it.
+std::vector<game::LostReference> lostByMove(const std::filesystem::path& gameFolder, const game::PlannedMove& move);
+
+// One line for each lost reference ("file:line: CopyOf = X: reason (remedy)"), then the verdict:
+// refused, nothing written; or, forced, moved all the same. Empty when nothing is lost.
+std::string lostReferencesText(const std::vector<game::LostReference>& lost, const std::string& module, bool forced);
+
+}  // namespace vantrel::cli
