@@ -2,12 +2,34 @@
 #include "cli/move_check.h"
 
 #include "cli/disk_tree.h"
+#include "game/references.h"
 
 namespace vantrel::cli {
 
 std::vector<game::LostReference> lostByMove(const std::filesystem::path& gameFolder, const game::PlannedMove& move) {
     DiskTree tree(gameFolder);
     return game::referencesLostByMove(tree, move);
+}
+
+game::PlannedMove plannedMove(const game::MoveFacts& f, bool removeSource,
+                              const std::function<bool(const std::string& from, std::string& bytes)>& rewritten) {
+    const game::MoveNames& n = f.names;
+    game::PlannedMove m;
+    m.module = n.module;
+    m.target = game::fromGame(n, n.target);
+    m.index = game::fromGame(n, n.index);
+    m.includeLines = f.lines;
+    m.removeSource = removeSource;
+    for (const game::ModuleEntry& e : f.entries) {
+        if (e.folder) continue;
+        std::string bytes;
+        // Only definitions are read by the game's load; every other file need only be there.
+        const bool definition = e.rewrite && e.rel.size() > 4 &&
+                                game::foldedCase(std::string_view(e.rel).substr(e.rel.size() - 4)) == ".ini";
+        if (definition && !rewritten(game::joinPath(n.source, e.rel), bytes)) continue;
+        m.files.emplace_back(game::joinPath(m.target, e.rel), std::move(bytes));
+    }
+    return m;
 }
 
 std::string lostReferencesText(const std::vector<game::LostReference>& lost, const std::string& module, bool forced) {

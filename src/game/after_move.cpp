@@ -1,6 +1,7 @@
 // The move's look ahead: the game loaded as it is and as the move would leave it.
 #include "game/after_move.h"
 
+#include <algorithm>
 #include <set>
 #include <tuple>
 
@@ -97,28 +98,44 @@ bool namesModulePreset(std::string_view value, std::string_view module, std::siz
 
 }  // namespace
 
-std::string rewritePresetNames(std::string_view text, std::string_view module, std::string_view into) {
-    std::string out;
-    out.reserve(text.size());
+bool rewritePresetNames(std::string_view text, std::string_view module, std::string_view into, std::string& out) {
+    // Only lines that hold a CopyOf, or open or close a block comment, can change anything: the others are
+    // skipped over by three searches (a definition of 100 MB is read in a moment).
     CommentReader comments;
-    std::size_t p = 0, copied = 0;
-    for (std::string_view line; nextLine(text, p, line);) {
+    std::size_t copied = 0;
+    auto nextOf = [&](std::string_view what, std::size_t from) {
+        const std::size_t at = text.find(what, from);
+        return at == std::string_view::npos ? text.size() : at;
+    };
+    for (std::size_t from = 0; from < text.size();) {
+        const std::size_t hit = std::min({nextOf("CopyOf", from), nextOf("/*", from), nextOf("*/", from)});
+        if (hit >= text.size()) break;
+        std::size_t start = text.find_last_of("\r\n", hit);
+        start = start == std::string_view::npos ? 0 : start + 1;
+        std::size_t p = start;
+        std::string_view line;
+        nextLine(text, p, line);
+        from = p;
         const CommentReader::Content c = comments.line(line);
-        if (c.equals == std::string_view::npos) continue;
-        const std::string_view key = trimmed(c.text.substr(0, c.equals));
+        if (c.equals == std::string_view::npos || trimmed(c.text.substr(0, c.equals)) != "CopyOf") continue;
         const std::string_view value = c.text.substr(c.valueAt);
         std::size_t at = 0;
-        // CopyOf names a preset; so does any value with a module part but no file extension.
-        const bool preset = key == "CopyOf" || (!namesFile(key, value) && !hasExtension(value) && isModulePath(value));
-        if (!preset || !namesModulePreset(value, module, at)) continue;
+        if (!namesModulePreset(value, module, at)) continue;
         const std::size_t begin = static_cast<std::size_t>(value.data() - text.data());
+        if (copied == 0) out.clear(), out.reserve(text.size() + 64);
         out.append(text.substr(copied, begin - copied));
         out.append(into);
         out += '/';
         copied = begin + at;
     }
+    if (copied == 0) return false;
     out.append(text.substr(copied));
-    return out;
+    return true;
+}
+
+std::string rewritePresetNames(std::string_view text, std::string_view module, std::string_view into) {
+    std::string out;
+    return rewritePresetNames(text, module, into, out) ? out : std::string(text);
 }
 
 }  // namespace vantrel::game

@@ -34,9 +34,11 @@ struct LostReference {
 // second time through the move's changes laid over the tree).
 std::vector<LostReference> referencesLostByMove(Tree& tree, const PlannedMove& move);
 
-// The text with each preset name that names `module` ("Gun.rte/Name", "gun/Name": the module part in
-// any letter case, ".rte" optional) naming `into` instead ("Base.rte/Name"); file paths, preset names
-// of other modules and comments are left as they are.
+// The text with each CopyOf that names a preset of `module` ("Gun.rte/Name", "gun/Name": the module
+// part in any letter case, ".rte" optional) naming `into` instead ("Base.rte/Name"); file paths, preset
+// names of other modules and comments are left as they are.
 std::string rewritePresetNames(std::string_view text, std::string_view module, std::string_view into);
+// The same into `out`; false (out left alone) when there is nothing to rewrite.
+bool rewritePresetNames(std::string_view text, std::string_view module, std::string_view into, std::string& out);
 
 }  // namespace vantrel::game

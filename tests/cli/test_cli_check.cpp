@@ -413,3 +413,72 @@ TEST(MoveCheck, LostReferencesInWords) {
 }
 
 }  // namespace
+
+namespace {
+
+// The move reads the game as it would leave it: a move the game could not load is refused.
+class MoveLookAhead : public ::testing::Test {
+protected:
+    void SetUp() override {
+        put("Base.rte/Index.ini", "IncludeFile = Base.rte/Devices.ini\n");
+        put("Base.rte/Devices.ini", "// the devices\n");
+        put("Ronin.rte/Index.ini", "IncludeFile = Ronin.rte/R.ini\n");
+        put("Ronin.rte/R.ini", "AddDevice = HDFirearm\n\tPresetName = Rocket MK1\n");
+        put("Gun.rte/Index.ini", "DataModule\n\tModuleName = Gun\nIncludeFile = Gun.rte/Gun.ini\n");
+        put("Gun.rte/Gun.png", "\x89PNG");
+    }
+    void put(const std::string& rel, const std::string& bytes) const { cli_test::writeAll(dir_ / rel, bytes); }
+    std::string get(const std::string& rel) const {
+        std::ifstream in(dir_ / rel, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    cli_test::ScratchFolder scratch_{"vantrel-move-look-ahead"};
+    const fs::path dir_ = scratch_.path();
+};
+
+const std::string kLost =
+    "Base.rte/Devices/Gun.rte/Gun.ini:4: CopyOf = Rocket MK1: no HDFirearm of that name is loaded here: defined in "
+    "Ronin.rte, which loads after Base.rte";
+
+TEST_F(MoveLookAhead, RefusedWithNothingWrittenForcedOrShownInTheDryRun) {
+    put("Gun.rte/Gun.ini", "AddDevice = HDFirearm\n\tPresetName = Gun\nAddDevice = HDFirearm\n\tCopyOf = Rocket MK1\n");
+    Outcome r = program(dir_, "move Gun.rte --devices");
+    EXPECT_EQ(r.rc, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find(kLost + "\nGun.rte: after the move the game would not resolve 1 reference it resolves today; "
+                                 "refused, nothing written"),
+              std::string::npos)
+        << r.out;
+    EXPECT_FALSE(fs::exists(dir_ / "Base.rte/Devices/Gun.rte"));
+    EXPECT_EQ(get("Base.rte/Devices.ini"), "// the devices\n");
+
+    r = program(dir_, "move Gun.rte --devices --dry-run");
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_NE(r.out.find("# " + kLost + "\n"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(dir_ / "Base.rte/Devices/Gun.rte"));
+
+    r = program(dir_, "move Gun.rte --devices --force");
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_NE(r.out.find(kLost + "\nGun.rte: after the move the game would not resolve 1 reference it resolves today; "
+                                 "moved all the same (--force)\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_TRUE(fs::exists(dir_ / "Base.rte/Devices/Gun.rte/Gun.ini"));
+}
+
+TEST_F(MoveLookAhead, TheModulesOwnPresetsNamedByItsNameBecomeTheMainModules) {
+    put("Gun.rte/Gun.ini", "AddDevice = HDFirearm\n\tPresetName = Gun\n\tSpriteFile = ContentFile\n"
+                           "\t\tFilePath = Gun.rte/Gun.png\nAddDevice = HDFirearm\n\tCopyOf = Gun.rte/Gun\n"
+                           "AddDevice = HDFirearm\n\tCopyOf = gun/Gun\n// CopyOf = Gun.rte/Gun\n");
+    const Outcome r = program(dir_, "move Gun.rte --devices");
+    EXPECT_EQ(r.rc, 0) << r.out << r.err;
+    EXPECT_EQ(get("Base.rte/Devices/Gun.rte/Gun.ini"),
+              "AddDevice = HDFirearm\n\tPresetName = Gun\n\tSpriteFile = ContentFile\n"
+              "\t\tFilePath = Base.rte/Devices/Gun.rte/Gun.png\nAddDevice = HDFirearm\n\tCopyOf = Base.rte/Gun\n"
+              "AddDevice = HDFirearm\n\tCopyOf = Base.rte/Gun\n// CopyOf = Base.rte/Devices/Gun.rte/Gun\n");
+    const Outcome c = program(dir_, "check");
+    EXPECT_EQ(c.rc, 0) << c.out;
+}
+
+}  // namespace

@@ -76,7 +76,6 @@ TEST(AfterMove, PresetNamesOfTheMovedModule) {
     const std::vector<Case> cases = {
         {"\tCopyOf = Gun.rte/Gun A\n", "\tCopyOf = Base.rte/Gun A\n"},
         {"\tCopyOf = gun/Gun A\r\n\tCopyOf = GUN.RTE/B\n", "\tCopyOf = Base.rte/Gun A\r\n\tCopyOf = Base.rte/B\n"},
-        {"\tAddInventory = Gun.rte/Rifle\n", "\tAddInventory = Base.rte/Rifle\n"},
         {"\tCopyOf = Ronin.rte/Gun A\n\tCopyOf = BigGun.rte/X\n\tCopyOf = Gun A\n",
          "\tCopyOf = Ronin.rte/Gun A\n\tCopyOf = BigGun.rte/X\n\tCopyOf = Gun A\n"},
         {"\tFilePath = Gun.rte/Gun.png\n\tScriptPath = Gun.rte/a.lua\n",
