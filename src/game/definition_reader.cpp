@@ -96,6 +96,8 @@ void DefinitionReader::copyOf(const PropertyLine& l, Object& parent) {
 }
 
 void DefinitionReader::require(const PropertyLine& l) {
+    // A file the game does not reach (a moved module's own index among them) requires nothing.
+    if (rec().alone) return;
     ++rec().references;
     const PresetName p = splitPresetName(std::string(l.value) + "/");
     const std::size_t m = g_.registry_.moduleNamed(p.module);

@@ -160,8 +160,9 @@ void Writer::writeBase() {
     dataModule(index, "Base.rte", "Base", "Le jeu de base, \xE9l\xE9ments communs \xE0 tous les modules");
     index.add("// The categories: each file includes its items");
     ref(index, "IncludeFile = Base.rte/Materials.ini");
-    ref(index, "IncludeFile = Base.rte/Devices.ini");
+    // The actors before the devices: an item moved into the devices copies the dummy of the actors.
     ref(index, "IncludeFile = Base.rte/Actors.ini");
+    ref(index, "IncludeFile = Base.rte/Devices.ini");
     put("Base.rte/Index.ini", index.bytes());
 
     Text devices;
