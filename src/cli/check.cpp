@@ -43,7 +43,8 @@ bool under(const std::string& path, const std::string& root) {
 
 class Checker {
 public:
-    Checker(const fs::path& game, std::FILE* out) : game_(game), out_(out), tree_(game), loader_(tree_) {}
+    Checker(const fs::path& game, std::FILE* out, platform::FileSystem& files)
+        : game_(game), out_(out), files_(files), tree_(files, game.string()), loader_(tree_) {}
 
     CheckSummary run(const std::vector<fs::path>& roots) {
         if (!loader_.load()) {
@@ -57,8 +58,8 @@ public:
         std::vector<std::string> words;  // roots that are no path in the game folder, told first
         for (const fs::path& r : roots) {
             std::string rel;
-            std::error_code ec;
-            if (!fs::exists(fs::symlink_status(r, ec)))
+            platform::FileIdentity id;
+            if (files_.identity(r.string(), false, id))
                 words.push_back(shown(r.generic_string()) + ": no such file or folder; not checked");
             else if (!inGameFolder(game_, r, rel))
                 words.push_back(shown(r.generic_string()) + ": not in the game folder " + shownPath("") + "; not checked");
@@ -156,6 +157,7 @@ private:
 
     fs::path game_;
     std::FILE* out_;
+    platform::FileSystem& files_;
     DiskTree tree_;
     game::GameLoader loader_;
     CheckSummary s_;
@@ -194,9 +196,10 @@ std::string summaryLine(const CheckSummary& s) {
     return line;
 }
 
-CheckSummary checkReferences(const fs::path& game, const std::vector<fs::path>& roots, std::FILE* out) {
+CheckSummary checkReferences(const fs::path& game, const std::vector<fs::path>& roots, std::FILE* out,
+                             platform::FileSystem& files) {
     try {
-        Checker c(game, out);
+        Checker c(game, out, files);
         return c.run(roots);
     } catch (const std::bad_alloc&) {
         std::fputs("not enough memory to check the game\n", out);
@@ -206,7 +209,8 @@ CheckSummary checkReferences(const fs::path& game, const std::vector<fs::path>& 
     }
 }
 
-int runCheck(const std::string& program, const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+int runCheck(const std::string& program, const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
+             platform::FileSystem& files) {
     fs::path game = ".";
     std::vector<fs::path> roots;
     bool optionsEnd = false;
@@ -236,7 +240,7 @@ int runCheck(const std::string& program, const std::vector<std::string>& args, s
             return 2;
         }
     }
-    const CheckSummary s = checkReferences(game, roots, out);
+    const CheckSummary s = checkReferences(game, roots, out, files);
     std::fprintf(out, "%s\n", summaryLine(s).c_str());
     return s.unresolved == 0 ? 0 : 1;
 }

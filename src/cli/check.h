@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_system.h"
+
 namespace vantrel::cli {
 
 struct CheckSummary {
@@ -25,14 +27,15 @@ struct CheckSummary {
 // folder; empty: the whole game) in the game as it loads. Each finding goes to out as a line
 // "file:line: Key = value: reason".
 CheckSummary checkReferences(const std::filesystem::path& game, const std::vector<std::filesystem::path>& roots,
-                             std::FILE* out);
+                             std::FILE* out, platform::FileSystem& fs);
 
 // The summary's last line: "3 files, 6 references, 2 presets: all resolve".
 std::string summaryLine(const CheckSummary& s);
 
 // The check command line (the words after "check"): 0 when every reference resolves, 1 when any
 // does not (or a file could not be read), 2 for a usage error.
-int runCheck(const std::string& program, const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+int runCheck(const std::string& program, const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
+             platform::FileSystem& fs);
 
 // A reference as a definition or script spells it.
 struct Reference {

@@ -1,97 +1,92 @@
-// The game folder read through std::filesystem (the one file of the check that does), until the
-// platform layer lists folders itself.
+// The game folder read through the platform's file primitives (the folder listed, a file's identity,
+// a file read whole).
 #include "cli/disk_tree.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <functional>
 #include <memory>
 #include <new>
 #include <system_error>
 
 namespace vantrel::cli {
 
-namespace fs = std::filesystem;
-
 namespace {
 
-constexpr std::uintmax_t kLargestFile = 64u << 20;  // no definition or script comes near it
+constexpr std::uint64_t kLargestFile = 64u << 20;  // no definition or script comes near it
 
-game::EntryType typeOf(const fs::file_status& st) {
-    if (fs::is_regular_file(st)) return game::EntryType::File;
-    if (fs::is_directory(st)) return game::EntryType::Folder;
-    return game::EntryType::Other;
+game::EntryType typeOf(platform::EntryType t) {
+    if (t == platform::EntryType::File) return game::EntryType::File;
+    if (t == platform::EntryType::Folder) return game::EntryType::Folder;
+    return game::EntryType::Other;  // a link to nothing, a device, a pipe
 }
 
 }  // namespace
 
+std::string DiskTree::at(const std::string& path) const {
+    if (path.empty()) return game_;
+    if (game_.empty() || game_ == ".") return path;
+    return game_.back() == '/' || game_.back() == '\\' ? game_ + path : game_ + "/" + path;
+}
+
 bool DiskTree::list(const std::string& folder, std::vector<game::TreeEntry>& entries, std::string& reason) {
     entries.clear();
-    std::error_code ec;
-    fs::directory_iterator d(at(folder), ec), end;
-    for (; !ec && d != end; d.increment(ec)) {
-        game::TreeEntry e;
-        e.name = d->path().filename().string();
-        std::error_code sec;
-        const bool link = d->is_symlink(sec);
-        e.type = typeOf(link ? fs::status(d->path(), sec) : d->symlink_status(sec));
-        if (sec) e.type = game::EntryType::Other;
-        entries.push_back(std::move(e));
-    }
-    if (ec) return reason = ec.message(), false;
+    std::vector<platform::FolderEntry> found;
+    if (const platform::FileError e = fs_.listFolder(at(folder), true, found)) return reason = e.reason, false;
+    entries.reserve(found.size());
+    for (platform::FolderEntry& f : found) entries.push_back({std::move(f.name), typeOf(f.type)});
     return true;
 }
 
 std::uint64_t DiskTree::identity(const std::string& folder) {
-    // The folder's real path: a link back up leads to one walked before.
-    std::error_code ec;
-    const fs::path real = fs::canonical(at(folder), ec);
-    return ec ? 0 : std::hash<std::string>{}(real.string()) | 1;
+    platform::FileIdentity id;
+    if (fs_.identity(at(folder), true, id)) return 0;
+    // Device and node in one number (every bit of the node kept: folders made one after another have
+    // neighbouring nodes); 0 is "unknown".
+    const std::uint64_t v = (id.device * 0x9E3779B97F4A7C15ull) ^ id.node;
+    return v == 0 ? 1 : v;
 }
 
 game::EntryType DiskTree::type(const std::string& path) {
-    std::error_code ec;
-    const fs::file_status st = fs::status(at(path), ec);
-    return ec ? game::EntryType::Other : typeOf(st);
+    platform::FileIdentity id;
+    if (fs_.identity(at(path), true, id)) return game::EntryType::Other;
+    return typeOf(id.type);
 }
 
 game::ReadResult DiskTree::read(const std::string& path) {
     game::ReadResult r;
     r.status = game::ReadResult::Status::Unreadable;
-    const fs::path p = at(path);
-    std::error_code ec;
-    const fs::file_status st = fs::status(p, ec);
-    if (st.type() == fs::file_type::not_found) {
-        std::error_code lec;
-        if (fs::is_symlink(fs::symlink_status(p, lec))) return r.reason = "a link to nothing", r;
-        r.status = game::ReadResult::Status::Missing;
-        return r;
+    const std::string p = at(path);
+    platform::FileIdentity id;
+    if (const platform::FileError e = fs_.identity(p, true, id)) {
+        platform::FileIdentity link;
+        if (!fs_.identity(p, false, link) && link.type == platform::EntryType::Link) {
+            std::string target;
+            return r.reason = fs_.linkToNothing(p, target) ? "a link to nothing" : e.reason, r;
+        }
+        if (e.kind == platform::FileErrorKind::FileNotFound || e.kind == platform::FileErrorKind::PathNotFound ||
+            e.kind == platform::FileErrorKind::NotAFolder)
+            return r.status = game::ReadResult::Status::Missing, r;
+        return r.reason = e.reason, r;
     }
-    if (ec) return r.reason = ec.message(), r;
-    if (!fs::is_regular_file(st)) return r.reason = "not a regular file (a device, a pipe or a socket)", r;
-    errno = 0;
-#ifdef _WIN32
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(_wfopen(p.c_str(), L"rb"), &std::fclose);
-#else
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(p.c_str(), "rb"), &std::fclose);
-#endif
-    if (!in) return r.reason = std::string("cannot open it") + (errno ? ": " + std::string(std::strerror(errno)) : ""), r;
+    if (id.type != platform::EntryType::File) return r.reason = "not a regular file (a device, a pipe or a socket)", r;
+    if (id.size > kLargestFile) return r.reason = "too large for a definition (more than 64 MiB)", r;
+    platform::FileError e;
+    std::unique_ptr<platform::OpenFile> in =
+        fs_.open(p, platform::FileAccess::Read, platform::FileShare::Read, platform::FileCreation::OpenExisting, e);
+    if (!in) return r.reason = "cannot open it" + (e.reason.empty() ? std::string() : ": " + e.reason), r;
     try {
-        const std::uintmax_t told = fs::file_size(p, ec);
-        if (!ec && told > kLargestFile) return r.reason = "too large for a definition (more than 64 MiB)", r;
-        r.bytes.resize(ec ? 1 << 16 : static_cast<std::size_t>(told) + 1);
+        // Straight into a buffer of the size it has, then to its end: a file may grow while it is read.
+        r.bytes.resize(static_cast<std::size_t>(id.size) + 1);
         std::size_t size = 0;
         for (;;) {
             if (size == r.bytes.size()) {
                 if (size > kLargestFile) return r.reason = "too large for a definition (more than 64 MiB)", r;
                 r.bytes.resize(size * 2);
             }
-            const std::size_t got = std::fread(r.bytes.data() + size, 1, r.bytes.size() - size, in.get());
-            size += got;
+            std::size_t got = 0;
+            if (const platform::FileError re = in->read(r.bytes.data() + size, r.bytes.size() - size, got))
+                return r.reason = "a read failed: " + re.reason, r;
             if (got == 0) break;
+            size += got;
         }
-        if (std::ferror(in.get())) return r.reason = "a read failed", r;
         r.bytes.resize(size);
     } catch (const std::bad_alloc&) {
         r.bytes = std::string();
@@ -102,13 +97,14 @@ game::ReadResult DiskTree::read(const std::string& path) {
     return r;
 }
 
-bool inGameFolder(const fs::path& game, const fs::path& p, std::string& rel) {
+bool inGameFolder(const std::filesystem::path& game, const std::filesystem::path& p, std::string& rel) {
+    namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path g = fs::absolute(game, ec).lexically_normal(), a = fs::absolute(p, ec).lexically_normal();
-    fs::path r = a.lexically_relative(g);
+    const fs::path r = a.lexically_relative(g);
     if (r.empty()) return false;
     std::string s = r.generic_string();
-    if (s == "." ) s.clear();
+    if (s == ".") s.clear();
     if (s == ".." || s.rfind("../", 0) == 0) return false;
     while (!s.empty() && s.back() == '/') s.pop_back();
     rel = s;

@@ -152,7 +152,7 @@ private:
     bool lookAhead(const game::MoveFacts& f) {
         std::vector<game::LostReference> lost;
         try {
-            lost = lostByMove(f.names.game, plannedMove(f, o_.removeSource, [&](const std::string& from, std::string& b) {
+            lost = lostByMove(*h_.fs, f.names.game, plannedMove(f, o_.removeSource, [&](const std::string& from, std::string& b) {
                                   std::string before;
                                   if (!readAll(from, before)) return false;
                                   if (rules_.foldCase) rules_.foldCase(before);

@@ -6,8 +6,9 @@
 
 namespace vantrel::cli {
 
-std::vector<game::LostReference> lostByMove(const std::filesystem::path& gameFolder, const game::PlannedMove& move) {
-    DiskTree tree(gameFolder);
+std::vector<game::LostReference> lostByMove(platform::FileSystem& fs, const std::string& gameFolder,
+                                            const game::PlannedMove& move) {
+    DiskTree tree(fs, gameFolder);
     return game::referencesLostByMove(tree, move);
 }
 

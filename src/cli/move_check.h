@@ -2,7 +2,6 @@
 // after the move, then why the move stops (or, forced, goes on).
 #pragma once
 
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,7 +12,8 @@
 namespace vantrel::cli {
 
 // The game folder on disk read as it is and as the planned move would leave it.
-std::vector<game::LostReference> lostByMove(const std::filesystem::path& gameFolder, const game::PlannedMove& move);
+std::vector<game::LostReference> lostByMove(platform::FileSystem& fs, const std::string& gameFolder,
+                                            const game::PlannedMove& move);
 
 // The move the facts describe, as the look ahead lays it over the game: the module's files under the
 // target (its definitions as `rewritten` gives them; false: one that cannot be read, taken as it is

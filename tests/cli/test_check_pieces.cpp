@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/check.h"
+#include "platform/posix/posix_file_system.h"
 
 using vantrel::cli::Reference;
 
@@ -65,7 +66,8 @@ TEST(CheckPieces, TheCheckOfABigDefinition) {
     std::ofstream(file, std::ios::binary) << text;
     std::FILE* out = std::tmpfile();
     ASSERT_NE(out, nullptr);
-    const vantrel::cli::CheckSummary s = vantrel::cli::checkReferences(game, {file}, out);
+    vantrel::platform::posix::PosixFileSystem files;
+    const vantrel::cli::CheckSummary s = vantrel::cli::checkReferences(game, {file}, out, files);
     std::rewind(out);
     std::string found;
     for (int c; (c = std::fgetc(out)) != EOF;) found += static_cast<char>(c);

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "cli/check.h"
+#include "platform/posix/posix_file_system.h"
 #include "cli/index_rule.h"
 #include "cli/module_index.h"
 #include "cli/move_check.h"
@@ -147,7 +148,7 @@ protected:
         std::vector<fs::path> paths;
         for (const std::string& r : roots) paths.push_back(dir_ / r);
         std::FILE* out = std::tmpfile();
-        const vantrel::cli::CheckSummary s = vantrel::cli::checkReferences(dir_, paths, out);
+        const vantrel::cli::CheckSummary s = vantrel::cli::checkReferences(dir_, paths, out, files_);
         std::string text(static_cast<std::size_t>(std::ftell(out)), '\0');
         std::rewind(out);
         text.resize(std::fread(text.data(), 1, text.size(), out));
@@ -168,6 +169,7 @@ protected:
         return s;
     }
 
+    mutable vantrel::platform::posix::PosixFileSystem files_;
     cli_test::ScratchFolder scratch_{"vantrel-check-test"};
     const fs::path dir_ = scratch_.path();
 };
@@ -400,7 +402,8 @@ TEST(MoveCheck, LostReferencesInWords) {
     m.module = "Gun.rte", m.target = "Base.rte/Devices/Gun.rte", m.index = "Base.rte/Devices.ini";
     m.files = {{"Base.rte/Devices/Gun.rte/Gun.ini", gun}};
     m.includeLines = {"IncludeFile = Base.rte/Devices/Gun.rte/Gun.ini"};
-    const auto lost = vantrel::cli::lostByMove(dir, m);
+    vantrel::platform::posix::PosixFileSystem files;
+    const auto lost = vantrel::cli::lostByMove(files, dir.string(), m);
     const std::string line = "Base.rte/Devices/Gun.rte/Gun.ini:2: CopyOf = Rocket MK1: no HDFirearm of that name is "
                              "loaded here: defined in Ronin.rte, which loads after Base.rte\n";
     EXPECT_EQ(vantrel::cli::lostReferencesText(lost, "Gun.rte", false),
