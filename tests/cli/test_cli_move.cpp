@@ -66,10 +66,11 @@ TEST_F(Game, MovesAModuleWithAndWithoutItsIndex) {
         const Outcome r = cli(kMove);
         EXPECT_EQ(r.rc, 0) << r.err;
         EXPECT_EQ(get("Base.rte/Devices.ini"), kIndex + c.lines);
-        // The move ends with the check of the moved module: the script's library was never there.
+        // The move ends with the check of the moved module: the script's library was never there, nor
+        // the door the gun copies.
         EXPECT_NE(r.out.find("Base.rte/Devices/Arms.rte/Gun/Gun.lua:1: "), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("checked Base.rte/Devices/Arms.rte: "), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find(", 1 do not resolve\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(", 2 do not resolve\n"), std::string::npos) << r.out;
         const std::string t = "Base.rte/Devices/Arms.rte/";
         EXPECT_EQ(get(t + "Gun/Gun.ini"),
                   "AddDevice = HDFirearm\n\tCopyOf = Base.rte/Door A\n\tSpriteFile = ContentFile\n"
