@@ -25,8 +25,11 @@ std::string findings(game::MemoryTree& tree) {
     loader.finish();
     std::string out;
     for (const game::FileRecord& r : loader.files())
-        for (const game::Finding& f : r.findings)
-            out += f.file + (f.line ? ":" + std::to_string(f.line) : "") + ": " + game::findingText(f) + "\n";
+        for (const game::Finding& f : r.findings) {
+            out += f.file;
+            if (f.line) out.append(":").append(std::to_string(f.line));
+            out += ": " + game::findingText(f) + "\n";
+        }
     return out;
 }
 
