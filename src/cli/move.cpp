@@ -15,6 +15,7 @@
 #include "cli/move_check.h"
 #include "cli/progress.h"
 #include "cli/unified_diff.h"
+#include "game/comments.h"
 #include "game/move_steps.h"
 
 namespace vantrel::cli {
@@ -59,14 +60,76 @@ std::string indexProblem(std::string_view text) {
     return {};
 }
 
+// The places of a text that name the module's folder in other letter case. In a definition only its
+// content counts, as the game reads it: a line commented out, or a /* */ block, names nothing.
 class LetterCaseWatch : public game::TextWatch {
 public:
-    LetterCaseWatch(const std::string& search, const std::string& label, bool rewritten) : scan_(search, label, rewritten) {}
-    void feed(std::string_view piece) override { scan_.feed(piece); }
-    std::vector<std::string> found() override { return std::move(scan_.found); }
+    LetterCaseWatch(const std::string& search, const std::string& label, bool rewritten)
+        : scan_(search, label, rewritten), definition_(endsWithIni(label)) {}
+    void feed(std::string_view piece) override {
+        if (!definition_) return scan_.feed(piece);
+        if (piece.empty()) {  // the end: a last line without a break
+            if (!partial_.empty()) contentOf(partial_);
+            partial_.clear();
+            return;
+        }
+        std::size_t at = 0;
+        if (!partial_.empty() && partial_.back() == '\r') {  // the LF of its CR LF may begin this piece
+            if (piece[0] == '\n') partial_ += '\n', at = 1;
+            contentOf(partial_);
+            partial_.clear();
+        }
+        if (!partial_.empty()) {  // the line begun in an earlier piece ends at this piece's first break
+            const std::size_t brk = piece.find_first_of("\r\n", at);
+            if (brk == std::string_view::npos) return partial_.append(piece.substr(at)), void();
+            partial_.append(piece.substr(at, brk + 1 - at));
+            at = brk + 1;
+            if (partial_.back() == '\r') {
+                if (at == piece.size()) return;  // an LF may follow in the next piece
+                if (piece[at] == '\n') partial_ += '\n', ++at;
+            }
+            contentOf(partial_);
+            partial_.clear();
+        }
+        const std::size_t used = wholeLines(piece.substr(at));
+        partial_.assign(piece.substr(at + used));
+    }
+    std::vector<std::string> found() override {
+        feed({});
+        return std::move(scan_.found);
+    }
 
 private:
+    static bool endsWithIni(const std::string& label) {
+        if (label.size() < 4) return false;
+        std::string ext = label.substr(label.size() - 4);
+        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return ext == ".ini";
+    }
+    // Each line of text that surely ended, to the scan; how many bytes they take (a last line without
+    // its break, or ended by a CR that may be half of a CR LF, waits for the next piece).
+    std::size_t wholeLines(std::string_view text) {
+        std::size_t at = 0, used = 0;
+        std::string_view line;
+        while (at < text.size()) {
+            const std::size_t start = at;
+            game::nextLine(text, at, line);
+            if (at == start + line.size() || (at == text.size() && text.back() == '\r')) break;
+            contentOf(line);
+            used = at;
+        }
+        return used;
+    }
+    void contentOf(std::string_view line) {
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+        scan_.feed(comments_.line(line).text);
+        scan_.feed("\n");
+    }
+
     LetterCaseScan scan_;
+    game::CommentReader comments_;
+    bool definition_;
+    std::string partial_;  // the start of a line whose end is in a later piece
 };
 
 class MoveCommand {
@@ -119,6 +182,10 @@ private:
             case K::Said:
                 progress_.clear();
                 std::fprintf(h_.out, "%s\n", escaped(e.text).c_str());
+                break;
+            case K::Warned:
+                progress_.clear();
+                std::fprintf(h_.err, "%s: warning: %s\n", program_.c_str(), escaped(e.text).c_str());
                 break;
             case K::Waiting:
                 progress_.clear();

@@ -89,7 +89,7 @@ bool MoveSteps::buildFiles(std::vector<MarkedFile>& marks) {
     work();
     for (std::thread& t : helpers) t.join();
     for (const std::vector<std::string>& lines : said)
-        for (const std::string& l : lines) say(l);
+        for (const std::string& l : lines) warn(l);
     if (failed && fs_.stopAsked()) fail(facts_.names.source, "stopped: the move is undone");
     return !failed;
 }

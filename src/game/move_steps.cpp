@@ -44,6 +44,10 @@ void MoveSteps::say(const std::string& line) {
     if (settings_.report) settings_.report({MoveEvent::Kind::Said, {}, line});
 }
 
+void MoveSteps::warn(const std::string& line) {
+    if (settings_.report) settings_.report({MoveEvent::Kind::Warned, {}, line});
+}
+
 void MoveSteps::step(const std::string& name) {
     if (settings_.report) settings_.report({MoveEvent::Kind::Step, {}, name});
 }

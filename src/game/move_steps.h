@@ -38,6 +38,7 @@ struct MoveRules {
 struct MoveEvent {
     enum class Kind {
         Said,      // a line for standard output: text
+        Warned,    // a warning for standard error: text
         Failed,    // what: text (the path first)
         Progress,  // file k of n: text
         Waiting,   // another run holds a lock: text says whose
@@ -84,6 +85,7 @@ public:
 private:
     bool fail(const std::string& what, const std::string& why);
     void say(const std::string& line);
+    void warn(const std::string& line);
     void step(const std::string& name);
     MoveResult runHeld();
     bool stoppedBeforeWriting();

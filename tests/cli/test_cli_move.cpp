@@ -103,7 +103,9 @@ TEST_F(Game, MovesAModuleWithAndWithoutItsIndex) {
 
 TEST_F(Game, ReferencesInOtherLetterCaseAreReportedAndNulFilesCopied) {
     put("Base.rte/Devices.ini", kIndex);
-    put("Arms.rte/Gun.ini", "A = Arms.rte/a.png\n\tB = arms.rte/b.png\n");
+    // Lines the game does not read name nothing: commented out, in a block over lines, after a value's TAB.
+    put("Arms.rte/Gun.ini", "A = Arms.rte/a.png\n\tB = arms.rte/b.png\n// C = ARMS.rte/c.png\n/* D = arms.rte/d\r\n"
+                            "E = Arms.RTE/e */\rF = 1\t/* arms.rte/f */\n");
     // A definition of several parts as it is read: one place lies across the cut after the first MB.
     std::string big;
     for (int k = 0; big.size() < (std::size_t{1} << 20); ++k)
@@ -120,13 +122,16 @@ TEST_F(Game, ReferencesInOtherLetterCaseAreReportedAndNulFilesCopied) {
     for (const std::string& place : {std::string("Arms.rte/Gun.ini:2: \"arms.rte/\""),
                                      "Arms.rte/Big.ini:" + std::to_string(lines + 1) + ": \"ARMS.rte/\""})
         EXPECT_NE(
-            r.out.find(place + " differs from the module's folder \"Arms.rte/\" only in letter case; left as it is"),
+            r.err.find("vantrel-cli: warning: " + place +
+                       " differs from the module's folder \"Arms.rte/\" only in letter case; left as it is"),
             std::string::npos)
             << place << "\n"
-            << r.out.substr(0, 2000);
-    EXPECT_EQ(get("Base.rte/Devices/Arms.rte/Gun.ini"), "A = Base.rte/Devices/Arms.rte/a.png\n\tB = arms.rte/b.png\n");
+            << r.err.substr(0, 2000);
+    for (const char* commented : {"Gun.ini:3:", "Gun.ini:4:", "Gun.ini:5:", "Gun.ini:6:"})
+        EXPECT_EQ(r.err.find(commented), std::string::npos) << commented << " is no line the game reads\n" << r.err.substr(0, 2000);
+    EXPECT_EQ(r.out.find("letter case"), std::string::npos) << "warnings go to standard error";
     EXPECT_EQ(get("Base.rte/Devices/Arms.rte/Bin.ini"), nul);
-    EXPECT_NE(r.out.find("Arms.rte/Bin.ini: holds NUL bytes, not a definition; copied as it is"), std::string::npos);
+    EXPECT_NE(r.err.find("Arms.rte/Bin.ini: holds NUL bytes, not a definition; copied as it is"), std::string::npos);
 }
 
 TEST_F(Game, AMoveThatCannotSucceedChangesNothing) {

@@ -195,7 +195,7 @@ TEST(MoveSteps, ReferencesToTheModuleAreRewrittenAndTheModuleAloneIsNamed) {
               "\t\tFilePath = Base.rte/Devices/Arms.rte/Gun/Gun.png\n"
               "\tScriptPath = Base.rte/Devices/Arms.rte/Gun/Gun.lua\n\tSound = BigArms.rte/Boom.wav\n");
     EXPECT_EQ(d.files["g/Base.rte/Devices.ini"], kIndex + "IncludeFile = Base.rte/Devices/Arms.rte/Gun/Gun.ini\n");
-    EXPECT_NE(r.out.find("g/Arms.rte/Gun/Gun.lua:2: \"Arms.rte\" names the module alone"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("g/Arms.rte/Gun/Gun.lua:2: \"Arms.rte\" names the module alone"), std::string::npos) << r.err;
     EXPECT_TRUE(d.folders.count("g/Base.rte/Devices/Arms.rte/Empty"));
 }
 
