@@ -30,8 +30,9 @@ namespace vantrel::files::steps {
 using PieceWriter = std::function<bool(std::string_view piece)>;  // false: stop, the write failed
 using Producer = std::function<bool(const PieceWriter&)>;
 
-// Names tried for a file beside the target before the save gives up (they are left by killed saves).
-constexpr int kNamesBeside = 100;
+// Names tried for a file beside the target before the save gives up (somebody's own files may hold
+// some), and looked at by every load for what a stopped save left.
+constexpr int kNamesBeside = 16;
 
 // Does `step` again while it fails because another program holds the file for a moment (a scanner,
 // an indexer), up to half a second in all.

@@ -36,19 +36,42 @@ protected:
     }
 };
 
-// A save of a file with two names killed half-way leaves the new bytes' start in the file and the old bytes in
-// the marked backup beside it: the next load writes them back, removes the backup and says so.
+// What a save of a file with two names killed half-way leaves: the start of the new bytes over the old ones in the
+// file, its note and new file, and the old bytes in the marked backup.
+void leaveAKilledInPlaceSave(const fs::path& item, const std::string& fileNow) {
+    const std::string newBytes = "AddDevice = HDFirearm\r\n\tPresetName = Base.rte/Devices/Pistol.rte/Pistol\r\n";
+    writeBytes((item / "Pistol.ini").string(), fileNow);
+    writeBytes((item / "Pistol.in~").string(), "vantrel: a save in progress\nof Pistol.ini\nnew Pistol.i~1\n");
+    writeBytes((item / "Pistol.i~1").string(), newBytes);
+    writeBytes((item / "Pistol.i~2").string(), "vantrel: the old bytes of a file being rewritten in place\nof Pistol.ini\nbytes " +
+                                                   std::to_string(kOld.size()) + "\nnew Pistol.i~1\n" + kOld);
+}
+
+// The next load writes the old bytes back, removes what the save left and says so.
 TEST_F(SaveStops, ALoadPutsBackTheOldBytesAKilledSaveLeft) {
     const std::string path = (item / "Pistol.ini").string();
-    writeBytes(path, "AddDevice = HDFirearm\r\n\tPresetName = Base.rte/Dev");
-    writeBytes((item / "Pistol.in~").string(), "vantrel: the old bytes of a file being saved\nof Pistol.ini\nbytes " +
-                                                   std::to_string(kOld.size()) + "\n" + kOld);
+    leaveAKilledInPlaceSave(item, "AddDevice = HDFirearm\r\n\tPresetName = Base.rte/Dev" + kOld.substr(49));
     loadThroughDialog(*app, main, path);
     EXPECT_EQ(message(), "\"" + path + "\" was restored from the copy a stopped save left.");
     ASSERT_TRUE(waitUntil([&] { return source() == "Pistol.rte/"; })) << source();
     EXPECT_EQ(memo::text(ctl(vantrel::kIdDefinitionMemo)), std::optional<std::string>(kOld));
     EXPECT_EQ(readBytes(path), kOld);
     EXPECT_EQ(namesIn(item), (std::vector<std::string>{"Pistol.ini"}));
+}
+
+// A file somebody wrote after the save was stopped stays as it is; the old bytes go to a file beside it whose name
+// says what it holds, and the message box says where.
+TEST_F(SaveStops, AFileChangedSinceAStoppedSaveIsKeptAndSoAreItsOldBytes) {
+    const std::string path = (item / "Pistol.ini").string();
+    const std::string byHand = "AddDevice = HDFirearm\r\n\tPresetName = Pistol by hand\r\n";
+    leaveAKilledInPlaceSave(item, byHand);
+    loadThroughDialog(*app, main, path);
+    EXPECT_EQ(message(), "\"" + path + "\" was changed after a save of it was stopped, so it is left as it is.\r\n" +
+                             "The bytes it had before that save are in \"" + path + ".before-stopped-save\".");
+    ASSERT_TRUE(waitUntil([&] { return source() == "Pistol.rte/"; })) << source();
+    EXPECT_EQ(readBytes(path), byHand);
+    EXPECT_EQ(readBytes(path + ".before-stopped-save"), kOld);
+    EXPECT_EQ(namesIn(item), (std::vector<std::string>{"Pistol.ini", "Pistol.ini.before-stopped-save"}));
 }
 
 // "GO!" over a symbolic link whose file is gone refuses, as the command line does: the link stays a link and no
