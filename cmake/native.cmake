@@ -63,6 +63,16 @@ if(VANTREL_CLI_TEST_SOURCES)
   include(GoogleTest)
   # One ctest entry per test case, so a failure names its case; labelled, so the optimised build can run them alone.
   gtest_discover_tests(vantrel_cli_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT ${VANTREL_TEST_TIMEOUT} LABELS cli)
+  # The rights a save puts back once more as an ordinary user: root's writes never clear setuid and setgid, so
+  # only there does the test see whether the save puts them back. Where the tests run as root, it runs as nobody.
+  find_program(VANTREL_SETPRIV setpriv)
+  if(VANTREL_SETPRIV)
+    add_test(NAME PosixSaves.TheRightsStayAsAnOrdinaryUser
+             COMMAND /bin/sh -c "if [ \"$(id -u)\" = 0 ]; then exec ${VANTREL_SETPRIV} --reuid=nobody --regid=nogroup --clear-groups -- \"$@\"; fi; exec \"$@\""
+                     sh $<TARGET_FILE:vantrel_cli_tests> --gtest_filter=PosixSaves.ASavedFileKeepsItsRightsOwnerAndGroup)
+    set_tests_properties(PosixSaves.TheRightsStayAsAnOrdinaryUser PROPERTIES TIMEOUT ${VANTREL_TEST_TIMEOUT} LABELS cli
+                         FAIL_REGULAR_EXPRESSION "0 tests from|FAILED")
+  endif()
 endif()
 # README's examples of moving an item, run as they are written on a copy of the sample game folder.
 find_package(Python3 COMPONENTS Interpreter)
