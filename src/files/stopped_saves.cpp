@@ -274,7 +274,12 @@ std::string noteText(std::string_view target, std::string_view newFile) {
 }
 
 std::string keptName(const std::string& target, int k) {
-    return target + ".before-stopped-save" + (k > 0 ? "-" + std::to_string(k + 1) : std::string());
+    std::string name = target + ".before-stopped-save";
+    if (k > 0) {
+        name += '-';  // appended, not "-" + s: GCC 12 misreads that as an overlapping copy
+        name += std::to_string(k + 1);
+    }
+    return name;
 }
 
 bool anythingBeside(platform::FileSystem& fs, const std::string& target) {

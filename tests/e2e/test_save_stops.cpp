@@ -1,5 +1,6 @@
 // End-to-end tests of what a stopped save leaves and of saves that must not happen, on the real exe:
-// a load that finds the backup a killed in-place save left, and "GO!" over a symbolic link to nothing.
+// a load that finds what a killed in-place save left (the file as it left it, or written since), the
+// program killed in its save, and "GO!" over a symbolic link to nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -72,6 +73,61 @@ TEST_F(SaveStops, AFileChangedSinceAStoppedSaveIsKeptAndSoAreItsOldBytes) {
     EXPECT_EQ(readBytes(path), byHand);
     EXPECT_EQ(readBytes(path + ".before-stopped-save"), kOld);
     EXPECT_EQ(namesIn(item), (std::vector<std::string>{"Pistol.ini", "Pistol.ini.before-stopped-save"}));
+}
+
+// The size of a file as the folder tells it, without opening it (the program holds it open for nobody else).
+std::uint64_t listedSize(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+}
+
+// "GO!" onto a file with a second name, the program killed while it copies the new bytes over the old ones; the
+// next start's load of that file gives the old bytes back, says so and leaves nothing beside.
+TEST_F(SaveStops, AWindowKilledInItsInPlaceSaveIsPutRightByTheNextLoad) {
+    std::string big;
+    const std::string chunk = "AddDevice = HDFirearm\n\tPresetName = Pistol \xE9\n\t// the grip\n\tSpriteFile = ContentFile\n"
+                              "\t\tFilePath = Pistol.rte/Images/Gun.png\n\tScriptPath = Pistol.rte/Gun.lua\n";
+    while (big.size() < (std::size_t{48} << 20)) big += chunk;
+    const std::string source = (item / "Pistol.ini").string();
+    writeBytes(source, big);
+    const fs::path base = work.path() / "Base.rte";
+    const std::string target = (base / "Pistol.ini").string();
+    writeBytes(target, kOld);
+    const std::string folder = unixPath(base.string());
+    if (folder.empty() || !startUnix("/bin/sh", "-c \"ln '" + folder + "/Pistol.ini' '" + folder + "/second.ini'\"") ||
+        !waitUntil([&] { return fs::exists(base / "second.ini"); })) {
+        GTEST_SKIP() << "no second name can be made here";
+    }
+    loadThroughDialog(*app, main, source);
+    ASSERT_TRUE(waitUntil([&] { return this->source() == "Pistol.rte/"; }, Millis(60000))) << this->source();
+    click(ctl(vantrel::kIdDevicesButton));
+    click(ctl(vantrel::kIdGoButton));
+    HWND dialog = app->waitDialog(kSaveTitle);
+    ASSERT_NE(dialog, nullptr);
+    chooseInDialog(dialog, target);
+    // Yes to the overwrite prompt, then the file grows past its old size: the new bytes are going over the old.
+    const std::string backup = (base / "Pistol.i~2").string();
+    const bool caught = waitUntil(
+        [&] {
+            for (HWND w : app->topWindows(true))
+                if (w != dialog && GetWindow(w, GW_OWNER) == dialog && className(w) == "#32770")
+                    PostMessageA(GetDlgItem(w, IDYES), BM_CLICK, 0, 0);
+            return listedSize(backup) > kOld.size() && listedSize(target) > kOld.size();
+        },
+        Millis(60000));
+    app->kill();
+    ASSERT_TRUE(caught) << "the save ended before it could be killed";
+    app->waitExit();
+    EXPECT_NE(listedSize(target), kOld.size()) << "killed half-way";
+
+    app = std::make_unique<Program>(vantrelExe(), commandLine(vantrelExe(), ""), work.str());
+    main = app->waitMainWindow();
+    loadThroughDialog(*app, main, target);
+    EXPECT_EQ(message(), "\"" + target + "\" was restored from the copy a stopped save left.");
+    EXPECT_EQ(readBytes(target), kOld);
+    EXPECT_EQ(readBytes((base / "second.ini").string()), kOld) << "under its second name too";
+    EXPECT_EQ(namesIn(base), (std::vector<std::string>{"Pistol.ini", "second.ini"})) << "nothing stays beside";
 }
 
 // "GO!" over a symbolic link whose file is gone refuses, as the command line does: the link stays a link and no
