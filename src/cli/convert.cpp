@@ -35,9 +35,9 @@ struct Checked {
 // The parts the keep rule reads the editor's text in.
 constexpr std::size_t kScanPart = std::size_t{1} << 20;
 
-class Command {
+class Conversion {
 public:
-    Command(const std::string& program, const Options& options, Host& host)
+    Conversion(const std::string& program, const Options& options, Host& host)
         : program_(program),
           o_(options),
           h_(host),
@@ -82,6 +82,11 @@ private:
         progress_.clear();
         std::fprintf(h_.err, "%s: %s: %s\n", program_.c_str(), escaped(what).c_str(), reason.c_str());
         failed_ = true;
+    }
+    // A warning goes to standard error, beside the data and the reports.
+    void warn(const std::string& line) {
+        progress_.clear();
+        std::fprintf(h_.err, "%s: warning: %s\n", program_.c_str(), line.c_str());
     }
     void report(const std::string& line) {
         progress_.clear();
@@ -212,6 +217,7 @@ private:
             e = f->read(part.data(), part.size(), got);
             if (!e) scan.feed(std::string_view(part.data(), got));
         }
+        scan.finish();
         if (!f || e) {
             fail(file, "cannot read: " + e.reason);
             return false;
@@ -249,6 +255,11 @@ private:
         }
         const bool done = o_.dryRun ? showDiff(c, path) : writeOut(c, path);
         c.window.reset();
+        if (done && c.kept != 0)
+            warn(escaped(file) + ": " + std::to_string(c.kept) +
+                 (c.kept == 1 ? " occurrence of " : " occurrences of ") + escaped(c.search) +
+                 " already in the target folder " + escaped(c.target) + ", left as " +
+                 (c.kept == 1 ? "it is" : "they are"));
         if (done && c.nothingToRewrite) report(escaped(file) + ": nothing to rewrite");
         return done;
     }
@@ -269,6 +280,7 @@ private:
             c.window->forEachTextPiece([&](std::string_view piece) {
                 for (std::size_t at = 0; at < piece.size(); at += kScanPart) kept->feed(piece.substr(at, kScanPart));
             });
+            kept->finish();
             keep = [&kept] { return kept->nextKept(); };
         }
         const std::string told = c.window->pressGo(OutputFiles::kSaveName, keep);
@@ -281,28 +293,51 @@ private:
         return false;
     }
 
+    // A FILE with nothing to rewrite goes out byte for byte: its own bytes, read again from the disk
+    // (the editor's text would end every line with the CR LF that "GO!" saves).
     bool deliverUnchanged(Checked& c, const std::string& path, const OutputFiles::Sink& sink) {
         std::string reason;
+        bool readFailed = false;
         auto produce = [&](const PieceWriter& put) {
-            bool ok = true;
             try {
-                c.window->forEachTextPiece([&](std::string_view piece) { ok = ok && put(piece); });
+                return copyFileBytes(c.file, put, readFailed, reason);
             } catch (const std::bad_alloc&) {
                 noMemory_ = true;  // the save is given up and removes its new file
                 return false;
             }
-            return ok;
         };
+        if (o_.output == Output::InPlace) return true;
         if (sink) {
-            if (produce([&](std::string_view p) { return sink(p, reason); }) || noMemory_) return !noMemory_;
-            fail(c.file, "cannot write to standard output: " + reason);
+            std::string writeReason;
+            if (produce([&](std::string_view p) { return sink(p, writeReason); }) || noMemory_) return !noMemory_;
+            fail(c.file, readFailed ? "cannot read it again: " + reason
+                                    : "cannot write to standard output: " + writeReason);
             return false;
         }
-        if (o_.output == Output::InPlace) return true;
         const platform::FileWriteResult saved = files::saveFile(*h_.fs, path, produce);
         if (noMemory_) return false;
-        if (!saved.ok) fail(c.file, "cannot save " + path + ": " + saveReason(saved));
-        return saved.ok;
+        if (readFailed) fail(c.file, "cannot read it again: " + reason);
+        else if (!saved.ok) fail(c.file, "cannot save " + path + ": " + saveReason(saved));
+        return saved.ok && !readFailed;
+    }
+
+    // FILE's bytes in parts into put; false when the read or a write failed (readFailed tells which).
+    bool copyFileBytes(const std::string& file, const PieceWriter& put, bool& readFailed, std::string& reason) {
+        platform::FileError e;
+        std::unique_ptr<platform::OpenFile> f = h_.fs->open(file, platform::FileAccess::Read, platform::FileShare::Read,
+                                                            platform::FileCreation::OpenExisting, e);
+        std::vector<char> part(std::size_t{1} << 20);
+        for (std::size_t got = 1; f && !e;) {
+            e = f->read(part.data(), part.size(), got);
+            if (e || got == 0) break;
+            if (!put(std::string_view(part.data(), got))) return false;
+        }
+        if (!f || e) {
+            readFailed = true;
+            reason = e.reason;
+            return false;
+        }
+        return true;
     }
 
     // The reason in what the window told of a failed save.
@@ -409,20 +444,28 @@ std::string refusedNames(const Options& o, const std::string& separators) {
 }  // namespace
 
 int runCommandLine(const std::string& program, const std::vector<std::string>& args, Host& host) {
-    if (!args.empty() && args[0] == "check")
-        return runCheck(program, std::vector<std::string>(args.begin() + 1, args.end()), host.out, host.err);
     const ParseResult p = parseArguments(args);
     switch (p.kind) {
         case ParseResult::Kind::Help:
-            std::fputs(helpText(program).c_str(), host.out);
+            std::fputs(helpText(program, p.about).c_str(), host.out);
+            return 0;
+        case ParseResult::Kind::Version:
+            std::fprintf(host.out, "%s %s\n", program.c_str(), kVersion);
             return 0;
         case ParseResult::Kind::UsageError:
-            std::fprintf(host.err, "%s: %s\n%s", program.c_str(), p.error.c_str(), usageText(program).c_str());
+            std::fprintf(host.err, "%s: %s\n%s", program.c_str(), p.error.c_str(), usageText(program, p.about).c_str());
             return 2;
         case ParseResult::Kind::Run:
             break;
     }
-    if (p.command == ParseResult::Command::Move) {
+    if (p.command == cli::Command::Check) {
+        std::vector<std::string> words;
+        if (!p.check.game.empty()) words = {"--game", p.check.game};
+        words.push_back("--");
+        words.insert(words.end(), p.check.paths.begin(), p.check.paths.end());
+        return runCheck(program, words, host.out, host.err);
+    }
+    if (p.command == cli::Command::Move) {
         MoveHost m;
         m.fs = host.fs;
         m.out = host.out;
@@ -441,11 +484,12 @@ int runCommandLine(const std::string& program, const std::vector<std::string>& a
     }
     const std::string refused = refusedNames(p.options, host.pathSeparator);
     if (!refused.empty()) {
-        std::fprintf(host.err, "%s: %s\n%s", program.c_str(), refused.c_str(), usageText(program).c_str());
+        std::fprintf(host.err, "%s: %s\n%s", program.c_str(), refused.c_str(),
+                     usageText(program, cli::Command::Convert).c_str());
         return 2;
     }
     try {
-        return Command(program, p.options, host).run();
+        return Conversion(program, p.options, host).run();
     } catch (const std::bad_alloc&) {
         std::fprintf(host.err, "%s: not enough memory\n", program.c_str());
         return 1;

@@ -18,15 +18,18 @@ using PieceWriter = std::function<bool(std::string_view piece)>;
 
 // What a text that comes in pieces holds, in one pass: how many NUL bytes and other control bytes
 // (all below 32 but TAB, LF and CR, and DEL), and the occurrences of the search text as the
-// replacer meets them. In a text already (partly) rewritten, an occurrence right after `keep` (the
-// target folder without its source-folder tail) is kept, and so is every occurrence that starts
-// inside a kept one; the others are rewritten. The replacer resumes one character after an
+// replacer meets them. In a text already (partly) rewritten, an occurrence that lies inside an
+// occurrence of the whole target folder (`keep`, the target without its source-folder tail, then
+// the search text) is kept, and so is every occurrence that starts inside a kept one; the others
+// are rewritten. The counts and answers are whole after finish(). The replacer resumes one character after an
 // occurrence its veto keeps, so the answers below, asked in order, make it keep exactly these.
 class DefinitionScan {
 public:
     DefinitionScan(std::string search, std::string keep, bool recordAnswers = false)
         : search_(std::move(search)), keep_(std::move(keep)), record_(recordAnswers) {}
     void feed(std::string_view piece);
+    // The end of the text: the occurrences still waiting for the bytes after them are settled.
+    void finish();
 
     // The replacer's veto: whether the next occurrence it meets is kept (recorded answers, in order).
     // A scan that records them counts no control bytes.
@@ -36,6 +39,7 @@ public:
 
 private:
     void countControls(std::string_view piece);
+    void look(std::string_view piece, bool last);
 
     std::string search_, keep_;
     bool record_;
@@ -78,6 +82,8 @@ private:
     std::string search_, replacement_;
     DefinitionScan scan_;
     Sink sink_;
+    std::size_t hold_;  // bytes held back from the replacer until the scan has settled what they begin
+    std::string held_;
     PieceReplacer replacer_;
 };
 

@@ -1,181 +1,234 @@
-// Parsing the command line of vantrel-cli.
+// The command line of vantrel-cli: one table of commands, one option grammar for all of them, and
+// the help and usage texts taken from the table.
 #include "cli/options.h"
+
+#include <functional>
 
 namespace vantrel::cli {
 
 namespace {
 
-ParseResult usageError(std::string what) {
+ParseResult usageError(std::string what, std::optional<Command> about) {
     ParseResult r;
     r.kind = ParseResult::Kind::UsageError;
+    r.about = about;
     r.error = std::move(what);
     return r;
 }
 
-constexpr const char* kBothCategories = "--devices and --actors exclude each other";
-
-// "--devices" or "--actors" into `category`; false when the other one came before.
-bool takeCategory(const std::string& a, bool& given, Category& category) {
-    const Category c = a == "--devices" ? Category::Devices : Category::Actors;
-    if (given && c != category) return false;
-    given = true;
-    category = c;
-    return true;
+// A word as a message shows it: control characters as \xNN, so that none reaches the terminal.
+std::string shown(const std::string& word) {
+    static const char* const kHex = "0123456789abcdef";
+    std::string out;
+    for (const char c : word) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 32 || u == 127) {
+            out += "\\x";
+            out += kHex[u >> 4];
+            out += kHex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
-// A module folder's own name: no folder of its own, no control characters, ending in .rte.
-bool moduleName(const std::string& m) {
-    if (m.size() <= 4 || m.find_first_of("/\\:") != std::string::npos || m == "Base.rte") return false;
+// An option of a command: a flag, or one that takes a value as the next word or after "=", alike.
+struct OptionSpec {
+    const char* name;
+    const char* needs = nullptr;  // for an option with a value: what it needs, for the message
+    bool mayBeEmpty = false;
+};
+
+// The words after a command. Options come in any order among the operands; "--" ends them, and a
+// word that does not begin with "-" (or is "-" itself) is an operand.
+class Words {
+public:
+    using OnOption = std::function<std::string(const std::string& name, const std::string& value)>;
+    using OnOperand = std::function<std::string(const std::string& word)>;
+
+    // The first error, or empty when every word was taken.
+    static std::string read(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
+                            const OnOption& onOption, const OnOperand& onOperand) {
+        bool optionsEnd = false;
+        for (std::size_t i = 1; i < args.size(); ++i) {
+            const std::string& a = args[i];
+            std::string error;
+            if (optionsEnd || a.empty() || a[0] != '-' || a == "-") {
+                error = onOperand(a);
+            } else if (a == "--") {
+                optionsEnd = true;
+            } else {
+                const std::size_t eq = a.find('=');
+                const std::string name = a.substr(0, eq);
+                const OptionSpec* spec = nullptr;
+                for (const OptionSpec& s : specs)
+                    if (name == s.name) spec = &s;
+                if (!spec) return "unknown option \"" + shown(a) + "\"";
+                std::string value;
+                if (!spec->needs) {
+                    if (eq != std::string::npos) return name + " takes no value";
+                } else if (eq != std::string::npos) {
+                    value = a.substr(eq + 1);
+                } else if (i + 1 < args.size()) {
+                    value = args[++i];
+                } else {
+                    return name + " needs " + spec->needs;
+                }
+                if (spec->needs && value.empty() && !spec->mayBeEmpty) return name + " needs " + spec->needs;
+                error = onOption(name, value);
+            }
+            if (!error.empty()) return error;
+        }
+        return {};
+    }
+};
+
+constexpr const char* kBothCategories = "--devices and --actors exclude each other";
+
+// "--devices" or "--actors" into `category`; an error when the other one came before.
+std::string takeCategory(const std::string& a, bool& given, Category& category) {
+    const Category c = a == "--devices" ? Category::Devices : Category::Actors;
+    if (given && c != category) return kBothCategories;
+    given = true;
+    category = c;
+    return {};
+}
+
+std::string lowered(std::string s) {
+    for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return s;
+}
+
+// What is wrong with MODULE as a module folder's own name in the game folder; empty when nothing.
+// A "/" at the end, as a shell's completion writes a folder, is no part of the name.
+std::string moduleNameError(std::string& m) {
+    while (m.size() > 1 && m.back() == '/') m.pop_back();
     for (const char c : m)
-        if (static_cast<unsigned char>(c) < 32 || c == 127) return false;
-    std::string ext = m.substr(m.size() - 4);
-    for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return ext == ".rte";
+        if (static_cast<unsigned char>(c) < 32 || c == 127)
+            return "the name \"" + shown(m) + "\" holds a control character (a line break, an escape): refused";
+    if (lowered(m) == lowered(std::string(game::kMainModule)))
+        return m + " is the main module, which modules are moved into; MODULE names another module folder, such "
+                   "as Pistol.rte";
+    if (m.find_first_of("/\\:") != std::string::npos)
+        return "MODULE is the name of a module folder in the game folder, such as Pistol.rte, not a path (\"" + m +
+               "\"; for another game folder: --game DIR)";
+    if (m.size() <= 4 || lowered(m.substr(m.size() - 4)) != ".rte")
+        return "MODULE is the name of a module folder, which ends in .rte, such as Pistol.rte (\"" + m + "\")";
+    return {};
 }
 
 ParseResult parseMove(const std::vector<std::string>& args) {
     ParseResult r;
     r.kind = ParseResult::Kind::Run;
-    r.command = ParseResult::Command::Move;
+    r.command = Command::Move;
     MoveOptions& o = r.move;
-    bool category = false, optionsEnd = false;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto next = [&](std::string& v) {
-            if (i + 1 >= args.size() || args[i + 1].empty()) return false;
-            v = args[++i];
-            return true;
-        };
-        if (optionsEnd || a.empty() || a[0] != '-') {
-            if (!o.module.empty()) return usageError("one MODULE.rte at a time");
-            o.module = a;
-        } else if (a == "--") {
-            optionsEnd = true;
-        } else if (a == "--devices" || a == "--actors") {
-            if (!takeCategory(a, category, o.category)) return usageError(kBothCategories);
-        } else if (a == "--game") {
-            if (!next(o.game)) return usageError("--game needs the game folder");
-        } else if (a == "--index") {
-            std::string v;
-            if (!next(v)) return usageError("--index needs a file");
-            o.index = v;
-        } else if (a == "--remove-source") {
-            o.removeSource = true;
-        } else if (a == "--dry-run") {
-            o.dryRun = true;
-        } else {
-            return usageError("unknown option \"" + a + "\"");
-        }
-    }
-    if (!category) return usageError("say --devices or --actors");
-    if (o.module.empty()) return usageError("no MODULE.rte given");
-    if (!moduleName(o.module))
-        return usageError("MODULE is the name of a module folder in the game folder, such as Pistol.rte");
+    bool category = false;
+    const std::string error = Words::read(
+        args,
+        {{"--devices"}, {"--actors"}, {"--game", "a folder"}, {"--index", "a file"}, {"--remove-source"},
+         {"--dry-run"}},
+        [&](const std::string& name, const std::string& value) -> std::string {
+            if (name == "--devices" || name == "--actors") return takeCategory(name, category, o.category);
+            if (name == "--game") o.game = value;
+            if (name == "--index") o.index = value;
+            if (name == "--remove-source") o.removeSource = true;
+            if (name == "--dry-run") o.dryRun = true;
+            return {};
+        },
+        [&](const std::string& word) -> std::string {
+            if (!o.module.empty()) return "one MODULE.rte at a time";
+            o.module = word;
+            return {};
+        });
+    if (!error.empty()) return usageError(error, Command::Move);
+    if (!category) return usageError("say --devices or --actors", Command::Move);
+    if (o.module.empty()) return usageError("no MODULE.rte given", Command::Move);
+    const std::string bad = moduleNameError(o.module);
+    if (!bad.empty()) return usageError(bad, Command::Move);
     return r;
 }
 
-// The convert command's words after "convert".
 ParseResult parseConvert(const std::vector<std::string>& args) {
     ParseResult r;
     r.kind = ParseResult::Kind::Run;
+    r.command = Command::Convert;
     Options& o = r.options;
-    bool category = false, out = false, inPlace = false, optionsEnd = false;
-    std::size_t i = 0;
-    // Takes the value of an option that needs one, as the next word or after "=".
-    auto value = [&](const std::string& arg, const std::string& name, std::optional<std::string>& v) -> bool {
-        if (arg.size() > name.size()) {
-            v = arg.substr(name.size() + 1);
-        } else {
-            if (i + 1 >= args.size()) return false;
-            v = args[++i];
-        }
-        return true;
-    };
-    auto named = [](const std::string& arg, const std::string& name) {
-        return arg == name || arg.rfind(name + "=", 0) == 0;
-    };
-    for (i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (optionsEnd || a.empty() || a[0] != '-' || a == "-") {
-            o.files.push_back(a);
-            continue;
-        }
-        if (a == "--") {
-            optionsEnd = true;
-        } else if (a == "--devices" || a == "--actors") {
-            if (!takeCategory(a, category, o.category)) return usageError(kBothCategories);
-        } else if (named(a, "--source")) {
-            if (!value(a, "--source", o.source)) return usageError("--source needs a folder, such as Pistol.rte/");
-        } else if (named(a, "--out")) {
-            std::optional<std::string> dir;
-            if (!value(a, "--out", dir) || dir->empty()) return usageError("--out needs a folder");
-            out = true;
-            o.outDir = *dir;
-        } else if (a == "--in-place") {
-            inPlace = true;
-        } else if (named(a, "--index")) {
-            if (!value(a, "--index", o.index) || o.index->empty()) return usageError("--index needs a file");
-        } else if (a == "--dry-run") {
-            o.dryRun = true;
-        } else {
-            return usageError("unknown option \"" + a + "\"");
-        }
-    }
-    if (!category) return usageError("say --devices or --actors");
-    if (out && inPlace) return usageError("--out and --in-place exclude each other");
+    bool category = false, out = false, inPlace = false;
+    const std::string error = Words::read(
+        args,
+        {{"--devices"}, {"--actors"}, {"--source", "a folder, such as Pistol.rte/", true}, {"--out", "a folder"},
+         {"--in-place"}, {"--index", "a file"}, {"--dry-run"}},
+        [&](const std::string& name, const std::string& value) -> std::string {
+            if (name == "--devices" || name == "--actors") return takeCategory(name, category, o.category);
+            if (name == "--source") o.source = value;
+            if (name == "--out") out = true, o.outDir = value;
+            if (name == "--in-place") inPlace = true;
+            if (name == "--index") o.index = value;
+            if (name == "--dry-run") o.dryRun = true;
+            return {};
+        },
+        [&](const std::string& word) -> std::string {
+            o.files.push_back(word);
+            return {};
+        });
+    if (!error.empty()) return usageError(error, Command::Convert);
+    if (!category) return usageError("say --devices or --actors", Command::Convert);
+    if (out && inPlace) return usageError("--out and --in-place exclude each other", Command::Convert);
     o.output = out ? Output::Directory : inPlace ? Output::InPlace : Output::StandardOutput;
-    if (o.files.empty()) return usageError("no FILE given");
+    if (o.files.empty()) return usageError("no FILE given", Command::Convert);
     if (o.output == Output::StandardOutput && o.files.size() > 1)
-        return usageError("several FILEs need --out DIR or --in-place");
+        return usageError("several FILEs need --out DIR or --in-place", Command::Convert);
     return r;
 }
 
-}  // namespace
-
-ParseResult parseArguments(const std::vector<std::string>& args) {
-    for (const std::string& a : args) {
-        if (a == "--") break;  // after it every argument is a FILE
-        if (a == "--help" || a == "-h") {
-            ParseResult help;
-            help.kind = ParseResult::Kind::Help;
-            return help;
-        }
-    }
-    if (args.empty()) return usageError("no command given");
-    if (args[0] == "move") return parseMove(args);
-    if (args[0] != "convert") return usageError("unknown command \"" + args[0] + "\"");
-    return parseConvert(args);
+ParseResult parseCheck(const std::vector<std::string>& args) {
+    ParseResult r;
+    r.kind = ParseResult::Kind::Run;
+    r.command = Command::Check;
+    const std::string error = Words::read(
+        args, {{"--game", "a folder"}},
+        [&](const std::string&, const std::string& value) -> std::string {
+            r.check.game = value;
+            return {};
+        },
+        [&](const std::string& word) -> std::string {
+            r.check.paths.push_back(word);
+            return {};
+        });
+    if (!error.empty()) return usageError(error, Command::Check);
+    return r;
 }
 
-namespace {
+// The table of commands: each one's name, command lines, help and parser.
+struct CommandEntry {
+    Command command;
+    const char* name;
+    const char* summary;  // one line for the program's help
+    std::string (*synopsis)(const std::string& program);
+    std::string (*help)();
+    ParseResult (*parse)(const std::vector<std::string>& args);
+};
 
-// The command lines of the three commands, as both the short usage and the help begin.
-std::string commandLines(const std::string& program) {
-    return "usage: " + program +
-           " convert (--devices | --actors) [--source FOLDER/] [--out DIR | --in-place]\n"
-           "       [--index INDEX] [--dry-run] FILE...\n"
-           "       " +
-           program +
-           " move MODULE.rte (--devices | --actors) [--game DIR] [--index INDEX]\n"
-           "       [--remove-source] [--dry-run]\n"
-           "       " +
-           program + " check [--game DIR] [PATH...]\n";
+std::string convertSynopsis(const std::string& p) {
+    return p + " convert (--devices | --actors) [--source FOLDER/] [--out DIR | --in-place]\n"
+               "       [--index INDEX] [--dry-run] FILE...\n";
 }
 
-}  // namespace
-
-std::string usageText(const std::string& program) {
-    return commandLines(program) + "Try '" + program + " --help' for more.\n";
+std::string moveSynopsis(const std::string& p) {
+    return p + " move MODULE.rte (--devices | --actors) [--game DIR] [--index INDEX]\n"
+               "       [--remove-source] [--dry-run]\n";
 }
 
-std::string helpText(const std::string& program) {
-    return commandLines(program) +
-           "\n"
-           "convert moves item definitions into the main module as the window does with Load, \"Devices\"\n"
+std::string checkSynopsis(const std::string& p) { return p + " check [--game DIR] [PATH...]\n"; }
+
+std::string convertHelp() {
+    return "convert moves item definitions into the main module as the window does with Load, \"Devices\"\n"
            "or \"Actors\" and \"GO!\": every occurrence of the source folder (the folder that holds FILE,\n"
            "followed by \"/\") becomes the target folder (Base.rte/Devices/ or Base.rte/Actors/ followed\n"
            "by the source folder), and the include line \"IncludeFile = <target><file name>\" is printed.\n"
-           "An occurrence that already ends the target stays; a FILE with nothing to rewrite is left as it is.\n"
+           "An occurrence inside the target folder stays, so a second run changes nothing; a FILE with\n"
+           "nothing to rewrite is left byte for byte. Warnings go to standard error.\n"
            "\n"
            "  --devices, --actors  the category folder of the target\n"
            "  --source FOLDER/     the source folder to replace, in place of the folder that holds FILE\n"
@@ -185,33 +238,169 @@ std::string helpText(const std::string& program) {
            "                       (with neither, the result of the one FILE goes to standard output)\n"
            "  --index INDEX        append each include line to the module index INDEX unless it is there\n"
            "  --dry-run            write nothing; print a unified diff of each file and of the index\n"
-           "  --                   every argument after it is a FILE\n"
-           "  --help               this text\n"
-           "\n"
-           "move copies the module folder DIR/MODULE.rte with all its files into DIR/Base.rte/Devices/\n"
+           "  --                   every argument after it is a FILE\n";
+}
+
+std::string moveHelp() {
+    return "move copies the module folder DIR/MODULE.rte with all its files into DIR/Base.rte/Devices/\n"
            "(or Actors/), rewrites its .ini and .lua files for the new place, appends its include lines\n"
            "(those of its Index.ini) to the index (Base.rte/Devices.ini or Actors.ini, or INDEX) and checks\n"
            "the references of the moved module; all of it or nothing. A second move finds it done.\n"
+           "\n"
+           "  --devices, --actors  the category folder of the target\n"
            "  --game DIR           the game folder (default: the current folder)\n"
+           "  --index INDEX        the index that receives the include lines\n"
            "  --remove-source      remove DIR/MODULE.rte once everything else succeeded\n"
-           "  --dry-run            write nothing; print the plan and the diffs (patch -p0 applies them)\n"
+           "  --dry-run            write nothing; print the plan and the diffs (patch -p0 applies them)\n";
+}
+
+std::string checkHelp() {
+    return "check reads the game folder as the game loads it (its modules in load order, each module's\n"
+           "index with its included files in their places, comments and blocks as the game reads them) and\n"
+           "prints every reference the game would stop at or not find, as \"file:line: Key = value: ...\":\n"
+           "files that are not there (with the frames of sprites and icons, debris pieces, and the other\n"
+           "image and sound extensions the game takes), names in other letter case (the game compares\n"
+           "letter case exactly), CopyOf presets not loaded at that point, and the module paths of .lua\n"
+           "scripts. The last line counts what was checked.\n"
            "\n"
-           "check looks up every file the .ini and .lua files under DIR (or under each PATH) name, and\n"
-           "prints each reference that names no file, or names one only in other letter case.\n"
-           "\n"
-           "Exit status: 0 when everything succeeded (check: every reference resolves), 1 when anything\n"
-           "failed, 2 for a usage error.\n"
-           "\n"
-           "Example, in the game folder:\n"
-           "  " +
-           program +
-           " move Rifle.rte --devices\n"
-           "  IncludeFile = Base.rte/Devices/Rifle.rte/Rifle/Rifle.ini (added)\n"
-           "  " +
-           program +
-           " convert --devices --out Base.rte/Devices/Pistol.rte --index Base.rte/Devices.ini \\\n"
-           "      Pistol.rte/Pistol.ini\n"
-           "  IncludeFile = Base.rte/Devices/Pistol.rte/Pistol.ini (added)\n";
+           "  --game DIR  the game folder, which holds the .rte modules the references start from\n"
+           "              (default: the current folder)\n"
+           "  PATH...     module folders or files to check (default: the whole game folder)\n";
+}
+
+const std::vector<CommandEntry>& commandTable() {
+    static const std::vector<CommandEntry> table = {
+        {Command::Convert, "convert", "rewrite item definitions for the main module, as the window's \"GO!\" does",
+         convertSynopsis, convertHelp, parseConvert},
+        {Command::Move, "move", "move a whole module folder into the main module, with its include lines",
+         moveSynopsis, moveHelp, parseMove},
+        {Command::Check, "check", "report every reference the game would stop at or not find", checkSynopsis,
+         checkHelp, parseCheck},
+    };
+    return table;
+}
+
+const CommandEntry* entryNamed(const std::string& name) {
+    for (const CommandEntry& e : commandTable())
+        if (name == e.name) return &e;
+    return nullptr;
+}
+
+const CommandEntry& entryOf(Command c) {
+    for (const CommandEntry& e : commandTable())
+        if (e.command == c) return e;
+    return commandTable().front();
+}
+
+ParseResult helpOf(std::optional<Command> about) {
+    ParseResult r;
+    r.kind = ParseResult::Kind::Help;
+    r.about = about;
+    return r;
+}
+
+}  // namespace
+
+ParseResult parseArguments(const std::vector<std::string>& args) {
+    if (args.empty()) return usageError("no command given", std::nullopt);
+    const std::string& first = args[0];
+    if (first == "--help" || first == "-h") return helpOf(std::nullopt);
+    if (first == "--version" || first == "-V") {
+        ParseResult r;
+        r.kind = ParseResult::Kind::Version;
+        return r;
+    }
+    if (first == "help") {
+        if (args.size() == 1) return helpOf(std::nullopt);
+        if (args.size() > 2) return usageError("help takes one COMMAND", std::nullopt);
+        if (const CommandEntry* e = entryNamed(args[1])) return helpOf(e->command);
+        return usageError("no command \"" + shown(args[1]) + "\" to help with", std::nullopt);
+    }
+    const CommandEntry* e = entryNamed(first);
+    if (!e) return usageError("unknown command \"" + shown(first) + "\"", std::nullopt);
+    for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i)  // after "--" every word is an operand
+        if (args[i] == "--help" || args[i] == "-h") return helpOf(e->command);
+    return e->parse(args);
+}
+
+std::string usageText(const std::string& program, std::optional<Command> about) {
+    std::string lines;
+    for (const CommandEntry& e : commandTable())
+        if (!about || e.command == *about) lines += (lines.empty() ? "usage: " : "       ") + e.synopsis(program);
+    const std::string more = about ? program + " help " + entryOf(*about).name : program + " --help";
+    return lines + "Try '" + more + "' for more.\n";
+}
+
+std::string helpText(const std::string& program, std::optional<Command> about) {
+    static const char* const kExit =
+        "Exit status: 0 when everything succeeded (check: every reference resolves), 1 when anything\n"
+        "failed, 2 for a usage error.\n";
+    if (about) {
+        const CommandEntry& e = entryOf(*about);
+        return "usage: " + e.synopsis(program) + "\n" + e.help() + "\n" + kExit;
+    }
+    std::string text;
+    for (const CommandEntry& e : commandTable()) text += (text.empty() ? "usage: " : "       ") + e.synopsis(program);
+    text += "       " + program + " help [COMMAND]\n       " + program + " --version\n\n";
+    for (const CommandEntry& e : commandTable()) {
+        std::string name = e.name;
+        name.resize(10, ' ');
+        text += "  " + name + e.summary + "\n";
+    }
+    text += "\n'" + program + " help COMMAND' or '" + program + " COMMAND --help' shows one command's options.\n\n" +
+            kExit +
+            "\n"
+            "Example, in the game folder:\n"
+            "  " +
+            program +
+            " move Rifle.rte --devices\n"
+            "  IncludeFile = Base.rte/Devices/Rifle.rte/Rifle/Rifle.ini (added)\n"
+            "  " +
+            program +
+            " convert --devices --out Base.rte/Devices/Pistol.rte --index Base.rte/Devices.ini \\\n"
+            "      Pistol.rte/Pistol.ini\n"
+            "  IncludeFile = Base.rte/Devices/Pistol.rte/Pistol.ini (added)\n";
+    return text;
+}
+
+namespace {
+
+// Text as roff shows it: a backslash as \e, a minus as \-, a line that begins with "." or "'" kept as text.
+std::string roff(const std::string& text) {
+    std::string out;
+    bool lineStart = true;
+    for (const char c : text) {
+        if (lineStart && (c == '.' || c == '\'')) out += "\\&";
+        if (c == '\\') out += "\\e";
+        else if (c == '-') out += "\\-";
+        else out += c;
+        lineStart = c == '\n';
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string manualPage(const std::string& program) {
+    std::string page = ".TH " + program + " 1 \"\" \"vantrel " + kVersion + "\" \"User Commands\"\n";
+    page += ".SH NAME\n" + roff(program) +
+            " \\- move game items into the main module Base.rte, and check a game folder as the game loads it\n"
+            ".SH SYNOPSIS\n.nf\n";
+    for (const CommandEntry& e : commandTable()) page += roff(e.synopsis(program));
+    page += roff(program + " help [COMMAND]\n" + program + " --version\n") + ".fi\n.SH DESCRIPTION\n";
+    page += roff(program) +
+            " does from the command line what Vantrel's window does one file at a time: it rewrites the\n"
+            "folder references of an item's definitions for their new place in the main module and adds their\n"
+            "include lines to the module's index. It works in a game folder: the folder that holds Base.rte and\n"
+            "the item modules (folders named *.rte).\n.SH COMMANDS\n";
+    for (const CommandEntry& e : commandTable())
+        page += ".SS " + std::string(e.name) + "\n" + roff(std::string(e.summary)) + ".\n.PP\n.nf\n" +
+                roff(e.synopsis(program)) + "\n" + roff(e.help()) + ".fi\n";
+    page += ".SH EXIT STATUS\n0 when everything succeeded (check: every reference resolves), 1 when anything failed,\n"
+            "2 for a usage error.\n.SH EXAMPLES\n.nf\n" +
+            roff(program + " move Rifle.rte --devices\n" + program + " check Base.rte/Devices/Rifle.rte\n") +
+            ".fi\n.SH SEE ALSO\n.BR vantrel (1)\n";
+    return page;
 }
 
 }  // namespace vantrel::cli

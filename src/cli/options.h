@@ -33,19 +33,37 @@ struct MoveOptions {
     bool removeSource = false, dryRun = false;
 };
 
+// check [--game DIR] [PATH...]
+struct CheckOptions {
+    std::string game;  // the game folder; empty: the current folder
+    std::vector<std::string> paths;
+};
+
+enum class Command { Convert, Move, Check };
+
 struct ParseResult {
-    enum class Kind { Run, Help, UsageError } kind = Kind::UsageError;
-    enum class Command { Convert, Move } command = Command::Convert;
-    Options options;
-    MoveOptions move;   // with Command::Move
-    std::string error;  // with UsageError: what was wrong, one line
+    enum class Kind { Run, Help, Version, UsageError } kind = Kind::UsageError;
+    Command command = Command::Convert;
+    // With Help and UsageError: the command the help or the usage is of; none: the whole program's.
+    std::optional<Command> about;
+    Options options;     // with Command::Convert
+    MoveOptions move;    // with Command::Move
+    CheckOptions check;  // with Command::Check
+    std::string error;   // with UsageError: what was wrong, one line
 };
 
 // argv without the program name.
 ParseResult parseArguments(const std::vector<std::string>& args);
 
-// The short usage (after a usage error) and the full help with an example (--help).
-std::string usageText(const std::string& program);
-std::string helpText(const std::string& program);
+// The program's version, as --version prints it after the program's name.
+inline constexpr const char* kVersion = "0.2.0";
+
+// What follows a usage error: the command lines (of one command, or all) and where the help is.
+std::string usageText(const std::string& program, std::optional<Command> about = std::nullopt);
+// The help of the whole program (every command, with an example) or of one command.
+std::string helpText(const std::string& program, std::optional<Command> about = std::nullopt);
+
+// The manual page vantrel-cli(1) in roff, made from the same table as the help, so the two agree.
+std::string manualPage(const std::string& program);
 
 }  // namespace vantrel::cli

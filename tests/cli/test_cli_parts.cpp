@@ -32,26 +32,32 @@ std::string streamed(const std::vector<std::string_view>& pieces, const std::str
     return out;
 }
 
-// The keep rule on a whole text, written plainly: left to right without overlap, an occurrence
-// right after keep stays and the search resumes after it.
+// The keep rule on a whole text, written plainly: left to right, an occurrence that lies inside an
+// occurrence of the whole target (keep, then search) stays, and so does one that starts inside a
+// target kept so; the window's replacer resumes one byte after an occurrence it keeps.
 std::string keptPlainly(const std::string& text, const std::string& search, const std::string& repl,
                         const std::string& keep) {
     if (search.empty()) return text;
-    std::string out;
-    std::size_t p = 0, q;
+    const std::string target = keep + search;
+    std::vector<bool> decisions;
+    std::size_t p = 0, q, keptUntil = 0;
     while ((q = text.find(search, p)) != std::string::npos) {
-        const bool kept = !keep.empty() && q >= keep.size() && text.compare(q - keep.size(), keep.size(), keep) == 0;
-        out += text.substr(p, q - p) + (kept ? search : repl);
-        p = q + search.size();
+        bool kept = q < keptUntil;
+        for (std::size_t t = q + search.size() >= target.size() ? q + search.size() - target.size() : 0;
+             !kept && !keep.empty() && t <= q; ++t)
+            if (text.compare(t, target.size(), target) == 0) kept = true, keptUntil = std::max(keptUntil, t + target.size());
+        decisions.push_back(kept);
+        p = kept ? q + 1 : q + search.size();
     }
-    return out + text.substr(p);
+    std::size_t next = 0;
+    return replaceAll(text, search, repl, [&] { return next < decisions.size() && decisions[next++]; });
 }
 
 TEST(KeptTailReplace, EqualsTheRuleOnTheWholeTextForAnyCuts) {
     // Small alphabets make occurrences overlap, abut and straddle every cut.
     const std::vector<std::string> searches = {"", "a", "ab", "aa", "aba", "a/a/", "Pistol.rte/"};
     const std::vector<std::string> replacements = {"", "x", "abab", "Base.rte/Devices/Pistol.rte/"};
-    const std::vector<std::string> keeps = {"", "b", "ab", "Base.rte/Devices/"};
+    const std::vector<std::string> keeps = {"", "b", "ab", "ba", "Base.rte/Devices/"};
     std::mt19937 rng(12345);
     for (int round = 0; round < 600; ++round) {
         const bool pistol = round % 4 == 0;
@@ -222,6 +228,61 @@ TEST(Arguments, WhatACommandLineSays) {
     EXPECT_EQ(r.options.output, Output::StandardOutput);
     EXPECT_FALSE(r.options.source);
     EXPECT_EQ(parseArguments({"convert", "--devices", "--source", "", "--in-place", "a", "b"}).options.source, "");
+}
+
+}  // namespace
+
+namespace {
+
+// Every command reads its options by one grammar: "--name VALUE" and "--name=VALUE" alike, flags
+// take no value, "--" ends the options; help and the version are asked the same way everywhere.
+TEST(Arguments, OneGrammarForEveryCommand) {
+    struct Case {
+        std::vector<std::string> args;
+        ParseResult::Kind kind;
+        std::string errorStart;  // with UsageError
+    };
+    using K = ParseResult::Kind;
+    const std::vector<Case> cases = {
+        {{"move", "Gun.rte", "--devices", "--game=G", "--index=G/I.ini"}, K::Run, ""},
+        {{"move", "Gun.rte", "--devices", "--game", "G", "--index", "G/I.ini"}, K::Run, ""},
+        {{"check", "--game=G", "G/Gun.rte"}, K::Run, ""},
+        {{"convert", "--devices", "--out=o", "a.ini"}, K::Run, ""},
+        {{"move", "Gun.rte", "--devices", "--game="}, K::UsageError, "--game needs a folder"},
+        {{"move", "Gun.rte", "--devices", "--index"}, K::UsageError, "--index needs a file"},
+        {{"move", "Gun.rte", "--devices", "--dry-run=yes"}, K::UsageError, "--dry-run takes no value"},
+        {{"check", "--game"}, K::UsageError, "--game needs a folder"},
+        {{"check", "--fast"}, K::UsageError, "unknown option \"--fast\""},
+        {{"move", "Base.rte", "--devices"}, K::UsageError, "Base.rte is the main module"},
+        {{"move", "base.RTE", "--actors"}, K::UsageError, "base.RTE is the main module"},
+        {{"move", "Mods/Gun.rte", "--devices"}, K::UsageError, "MODULE is the name of a module folder in the game"},
+        {{"move", "Gun", "--devices"}, K::UsageError, "MODULE is the name of a module folder, which ends in .rte"},
+        {{"move", "Gun\x1b.rte", "--devices"}, K::UsageError, "the name \"Gun\\x1b.rte\" holds a control character"},
+        {{"move", "Gun.rte", "Other.rte", "--devices"}, K::UsageError, "one MODULE.rte at a time"},
+        {{"frob"}, K::UsageError, "unknown command \"frob\""},
+        {{"help", "frob"}, K::UsageError, "no command \"frob\" to help with"},
+        {{"--version"}, K::Version, ""},
+        {{"-V"}, K::Version, ""},
+        {{"help"}, K::Help, ""},
+        {{"help", "check"}, K::Help, ""},
+        {{"move", "--bogus", "--help"}, K::Help, ""},
+    };
+    for (const Case& c : cases) {
+        const ParseResult r = parseArguments(c.args);
+        EXPECT_EQ(r.kind, c.kind) << ::testing::PrintToString(c.args) << " " << r.error;
+        EXPECT_EQ(r.error.substr(0, c.errorStart.size()), c.errorStart) << ::testing::PrintToString(c.args);
+    }
+    // A folder as a shell's completion writes it is the module's name.
+    const ParseResult completed = parseArguments({"move", "Gun.rte/", "--devices"});
+    ASSERT_EQ(completed.kind, ParseResult::Kind::Run) << completed.error;
+    EXPECT_EQ(completed.move.module, "Gun.rte");
+    // One command's help is that command's alone, and a usage error points at it.
+    EXPECT_EQ(parseArguments({"move", "--help"}).about, Command::Move);
+    EXPECT_EQ(helpText("vantrel-cli", Command::Move).find("convert"), std::string::npos);
+    EXPECT_NE(helpText("vantrel-cli", Command::Check).find("usage: vantrel-cli check [--game DIR] [PATH...]\n"),
+              std::string::npos);
+    EXPECT_EQ(usageText("vantrel-cli", Command::Check),
+              "usage: vantrel-cli check [--game DIR] [PATH...]\nTry 'vantrel-cli help check' for more.\n");
 }
 
 }  // namespace

@@ -10,6 +10,15 @@ using namespace cli_test;
 
 const std::string kPistol = "AddDevice = HDFirearm\r\n\tFilePath = Pistol.rte/Images/Gun.png\r\n";
 
+// Standard error without the warning lines, which the tests of warnings look at themselves.
+std::string withoutWarnings(const std::string& err) {
+    std::istringstream in(err);
+    std::string out, line;
+    while (std::getline(in, line))
+        if (line.find(": warning: ") == std::string::npos) out += line + "\n";
+    return out;
+}
+
 TEST_F(Game, SourceAndTargetFolders) {
     struct Case {
         const char* file;
@@ -52,7 +61,7 @@ TEST_F(Game, SourceAndTargetFolders) {
         const Outcome r = cli(args);
         EXPECT_EQ(r.rc, 0) << c.file << "\n" << r.err;
         EXPECT_EQ(r.out, std::string("X = ") + c.rewritten + "\r\n\r\n") << c.file;
-        EXPECT_EQ(r.err, std::string(c.includeLine) + "\n") << c.file;
+        EXPECT_EQ(withoutWarnings(r.err), std::string(c.includeLine) + "\n") << c.file;
     }
 }
 
@@ -243,6 +252,64 @@ TEST_F(Game, UsageErrorsAndHelp) {
     EXPECT_EQ(h.rc, 0);
     EXPECT_NE(h.out.find("Example"), std::string::npos);
     EXPECT_NE(h.out.find("vantrel-cli convert --devices"), std::string::npos);
+    const Outcome v = cli({"--version"});
+    EXPECT_EQ(v.rc, 0);
+    EXPECT_EQ(v.out, "vantrel-cli 0.2.0\n");
+    const Outcome one = cli({"move", "--help"});
+    EXPECT_EQ(one.rc, 0);
+    EXPECT_EQ(one.out.rfind("usage: vantrel-cli move MODULE.rte", 0), 0u) << one.out;
+    EXPECT_EQ(one.out.find("convert"), std::string::npos) << "the move's help is the move's alone";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace cli_test;
+
+// A definition with nothing to rewrite leaves as it came, in every output mode; a second run over a
+// converted file changes nothing, also where the source folder is the tail of the target's prefix;
+// what is kept is said on standard error.
+TEST_F(Game, ConvertedFilesAndNothingToRewriteKeepTheirBytes) {
+    struct Case {
+        const char* file;
+        std::vector<std::string> options;
+        std::string bytes;  // lone LF, no final line break, 8-bit bytes: none of it may change
+    };
+    const std::vector<Case> cases = {
+        {"Gun.rte/Gun.ini", {"--devices"}, "A = 1\n"},
+        {"Gun.rte/Gun.ini", {"--devices"}, "AddDevice = HDFirearm\n\tPresetName = Gun\xe9\n\tMass = 2"},
+        {"Gun.rte/Gun.ini", {"--devices"}, "\tFilePath = Base.rte/Devices/Gun.rte/a.png\r\n"},
+        {"Ronin.rte/Devices/Shared.ini", {"--devices"}, "\tFilePath = Base.rte/Devices/Devices/Shared/a.png\n"},
+        {"x.rte/x.ini", {"--devices", "--source", "a/a/"}, "Base.rte/Devices/a/a/a/ Base.rte/Devices/a/a/a/\r\n"},
+    };
+    for (const Case& c : cases) {
+        put(c.file, c.bytes);
+        std::vector<std::string> args = {"convert"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const Outcome toOut = cli([&] { auto a = args; a.push_back(c.file); return a; }());
+        EXPECT_EQ(toOut.rc, 0) << c.file << toOut.err;
+        EXPECT_EQ(toOut.out, c.bytes) << c.file;
+        EXPECT_NE(toOut.err.find(": nothing to rewrite"), std::string::npos) << toOut.err;
+        fs::create_directories(at("out"));
+        const Outcome toDir = cli([&] { auto a = args; a.insert(a.end(), {"--out", "out", c.file}); return a; }());
+        EXPECT_EQ(toDir.rc, 0) << toDir.err;
+        EXPECT_EQ(readAll(at("out") / fs::path(c.file).filename()), c.bytes) << c.file;
+        EXPECT_EQ(cli([&] { auto a = args; a.insert(a.end(), {"--in-place", c.file}); return a; }()).rc, 0);
+        EXPECT_EQ(get(c.file), c.bytes) << c.file;
+    }
+    // Converted once by the rule, then again: the second run finds nothing to rewrite.
+    put("Ronin.rte/Devices/Shared.ini", "\tFilePath = Devices/Shared/a.png\n\tFilePath = Devices/b.png\n");
+    ASSERT_EQ(cli({"convert", "--devices", "--in-place", "Ronin.rte/Devices/Shared.ini"}).rc, 0);
+    const std::string once = get("Ronin.rte/Devices/Shared.ini");
+    EXPECT_EQ(once, "\tFilePath = Base.rte/Devices/Devices/Shared/a.png\n\tFilePath = Base.rte/Devices/Devices/b.png\n\r\n\r\n");  // as "GO!" saves it
+    const Outcome again = cli({"convert", "--devices", "--in-place", "Ronin.rte/Devices/Shared.ini"});
+    EXPECT_EQ(get("Ronin.rte/Devices/Shared.ini"), once);
+    EXPECT_EQ(again.out, "Ronin.rte/Devices/Shared.ini: nothing to rewrite\nIncludeFile = Base.rte/Devices/Devices/Shared.ini\n");
+    EXPECT_NE(again.err.find("vantrel-cli: warning: Ronin.rte/Devices/Shared.ini: 4 occurrences of Devices/ already in "
+                             "the target folder Base.rte/Devices/Devices/, left as they are\n"),
+              std::string::npos)
+        << again.err;
 }
 
 }  // namespace
