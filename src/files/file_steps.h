@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -17,6 +18,8 @@ namespace vantrel::files {
 // wherever path fits) unless the name is shorter than the mark, and never path itself. Empty when
 // path names no file (it ends in a separator).
 std::string nameBeside(const std::string& path, int k);
+// The first `count` of them at once (fewer only where the rule runs out).
+std::vector<std::string> namesBeside(const std::string& path, int count);
 
 // How many times, and how long apart, a file held by another program is asked for before the
 // save gives up: half a second in all, long enough for a scanner or an indexer.

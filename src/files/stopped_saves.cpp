@@ -75,8 +75,8 @@ bool nextLine(std::string_view text, std::size_t& at, std::string_view& line) {
 }
 
 bool isNameBeside(const std::string& target, const std::string& name) {
-    for (int k = 0; k < steps::kNamesBeside; ++k)
-        if (nameBeside(target, k) == name) return true;
+    for (const std::string& beside : namesBeside(target, steps::kNamesBeside))
+        if (beside == name) return true;
     return false;
 }
 
@@ -284,20 +284,15 @@ std::string keptName(const std::string& target, int k) {
 
 bool anythingBeside(platform::FileSystem& fs, const std::string& target) {
     if (!fs.facts(lockName(target)).error) return true;
-    for (int k = 0; k < steps::kNamesBeside; ++k) {
-        const std::string candidate = nameBeside(target, k);
-        if (candidate.empty()) break;
+    for (const std::string& candidate : namesBeside(target, steps::kNamesBeside))
         if (!fs.facts(candidate).error) return true;
-    }
     return false;
 }
 
 PutRight putRightBeside(platform::FileSystem& fs, const std::string& target, const std::string& shown) {
     // Every name a save may have used: a name that was taken when the save chose may be free by now.
     std::vector<std::pair<std::string, Leftover>> ours;
-    for (int k = 0; k < steps::kNamesBeside; ++k) {
-        std::string candidate = nameBeside(target, k);
-        if (candidate.empty()) break;
+    for (std::string& candidate : namesBeside(target, steps::kNamesBeside)) {
         const platform::PathFacts facts = fs.facts(candidate);
         if (facts.error || facts.folder) continue;
         Leftover l = readLeftover(fs, candidate, target);
