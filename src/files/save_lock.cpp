@@ -12,7 +12,11 @@ namespace {
 
 constexpr std::string_view kLockLine = "vantrel: a save of this file holds this lock\n";
 
-bool isHeld(FileErrorKind k) { return k == FileErrorKind::SharingViolation || k == FileErrorKind::LockViolation; }
+// A file another program holds for itself; Wine also says "access denied" for one whose holder is being
+// killed, until it has gone.
+bool isHeld(FileErrorKind k) {
+    return k == FileErrorKind::SharingViolation || k == FileErrorKind::LockViolation || k == FileErrorKind::AccessDenied;
+}
 
 }  // namespace
 
@@ -28,7 +32,8 @@ SaveLock::~SaveLock() {
     // Another save may have opened it between the close and here: then the removal fails, and that
     // save removes it in its turn.
     try {
-        if (ours_) fs_.remove(name_);
+        // A removal refused for a moment (a scanner looking at the new file) is tried again.
+        if (ours_) steps::whileHeld(fs_, [&] { return fs_.remove(name_); });
     } catch (...) {  // nothing more can be done for it on the way out
     }
 }

@@ -1,6 +1,6 @@
 // End-to-end tests of what a stopped save leaves and of saves that must not happen, on the real exe:
 // a load that finds what a killed in-place save left (the file as it left it, or written since), the
-// program killed in its save, and "GO!" over a symbolic link to nothing.
+// program killed in its save, two windows saving one file at once, and "GO!" over a symbolic link to nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -127,7 +127,72 @@ TEST_F(SaveStops, AWindowKilledInItsInPlaceSaveIsPutRightByTheNextLoad) {
     EXPECT_EQ(message(), "\"" + target + "\" was restored from the copy a stopped save left.");
     EXPECT_EQ(readBytes(target), kOld);
     EXPECT_EQ(readBytes((base / "second.ini").string()), kOld) << "under its second name too";
-    EXPECT_EQ(namesIn(base), (std::vector<std::string>{"Pistol.ini", "second.ini"})) << "nothing stays beside";
+    EXPECT_EQ(namesIn(base), (std::vector<std::string>{"Pistol.ini", "second.ini"}))
+        << "nothing stays beside; the lock holds \"" << readBytes(target + ".save.lock") << "\"";
+}
+
+// The overwrite prompt of a save dialog, once it has come; null when it did not.
+HWND overwritePrompt(const Program& app, HWND dialog) {
+    HWND prompt = nullptr;
+    waitUntil(
+        [&] {
+            for (HWND w : app.topWindows(true))
+                if (w != dialog && GetWindow(w, GW_OWNER) == dialog && className(w) == "#32770") prompt = w;
+            return prompt != nullptr;
+        },
+        Millis(30000));
+    return prompt;
+}
+
+// Two windows save one big file at the same moment: the second waits for the first (a lock beside the file), so
+// neither takes the other's files beside it for a stopped save's; the file holds a whole save and nothing stays.
+TEST_F(SaveStops, TwoWindowsSavingOneFileAtOnceBothLand) {
+    std::string big;
+    const std::string chunk = "AddDevice = HDFirearm\n\tPresetName = Pistol\n\t\tFilePath = Pistol.rte/Images/Gun.png\n";
+    while (big.size() < (std::size_t{32} << 20)) big += chunk;
+    const std::string source = (item / "Pistol.ini").string();
+    writeBytes(source, big);
+    const fs::path base = work.path() / "Base.rte";
+    const std::string target = (base / "Pistol.ini").string();
+    Program second(vantrelExe(), commandLine(vantrelExe(), ""), work.str());
+    HWND secondMain = second.waitMainWindow();
+    struct Window {
+        Program& app;
+        HWND main;
+        HWND prompt = nullptr;
+    } windows[] = {{*app, main}, {second, secondMain}};
+    for (Window& w : windows) {
+        loadThroughDialog(w.app, w.main, source);
+        ASSERT_TRUE(waitUntil([&] { return windowText(child(w.main, vantrel::kIdSourceFolderEdit)) == "Pistol.rte/"; },
+                              Millis(60000)));
+        click(child(w.main, vantrel::kIdDevicesButton));
+    }
+    writeBytes(target, kOld);  // both are asked whether to replace it, and both say yes at once
+    for (Window& w : windows) {
+        click(child(w.main, vantrel::kIdGoButton));
+        HWND dialog = w.app.waitDialog(kSaveTitle);
+        ASSERT_NE(dialog, nullptr);
+        chooseInDialog(dialog, target);
+        w.prompt = overwritePrompt(w.app, dialog);
+        ASSERT_NE(w.prompt, nullptr);
+    }
+    for (Window& w : windows) PostMessageA(GetDlgItem(w.prompt, IDYES), BM_CLICK, 0, 0);
+    for (Window& w : windows) {
+        DWORD_PTR ignored = 0;
+        EXPECT_TRUE(SendMessageTimeoutA(w.main, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &ignored)) << "the save did not end";
+        HWND box = w.app.waitDialog(kMessageTitle, Millis(500));
+        EXPECT_EQ(box, nullptr) << messageText(box);
+        if (box) pressOk(box);
+    }
+    const std::string saved = readBytes(target);
+    // Every reference rewritten: a whole save, of either window (they save the same bytes).
+    const std::size_t chunks = big.size() / chunk.size();
+    EXPECT_GE(saved.size(), big.size() + chunks * std::string("Base.rte/Devices/").size()) << saved.substr(0, 120);
+    EXPECT_NE(saved.substr(saved.size() - chunk.size() - 40).find("FilePath = Base.rte/Devices/Pistol.rte/Images/Gun.png"),
+              std::string::npos);
+    EXPECT_EQ(namesIn(base), (std::vector<std::string>{"Pistol.ini"})) << "nothing stays beside";
+    PostMessageA(secondMain, WM_CLOSE, 0, 0);
+    EXPECT_EQ(second.waitExit(), std::optional<DWORD>(0));
 }
 
 // "GO!" over a symbolic link whose file is gone refuses, as the command line does: the link stays a link and no
