@@ -165,13 +165,21 @@ TEST(MoveSteps, AMoveStoppedAtEachWriteIsFinishedByTheNextRun) {
             const Moved stopped = move(stopping, true);
             const std::string at = (kill ? "killed at write " : "failed at write ") + std::to_string(k);
             // A failure after the source is gone (its removal folder's last part) leaves only what the next run clears.
-            if (stopped.rc == 0) EXPECT_EQ(d.files.count("g/Arms.rte/Index.ini"), 0u) << at;
+            if (stopped.rc == 0) {
+                EXPECT_EQ(d.files.count("g/Arms.rte/Index.ini"), 0u) << at;
+            }
             const std::string index = d.files["g/Base.rte/Devices.ini"];
             EXPECT_TRUE(index == kIndex || index == expected.first.at("g/Base.rte/Devices.ini")) << at << "\n" << index;
-            if (!kill && index == kIndex) EXPECT_EQ(tree(d), original) << at << ": a failed move left something";
+            if (!kill && index == kIndex) {
+                EXPECT_EQ(tree(d), original) << at << ": a failed move left something";
+            }
             for (const auto& [f, bytes] : original.first)
-                if (d.files.count(f) && f.rfind("g/Arms.rte/", 0) == 0) EXPECT_EQ(d.files[f], bytes) << at << ": " << f;
-            if (!kill && stopped.rc != 0) EXPECT_NE(stopped.err.find("vantrel-cli: "), std::string::npos) << at << ": no word";
+                if (d.files.count(f) && f.rfind("g/Arms.rte/", 0) == 0) {
+                    EXPECT_EQ(d.files[f], bytes) << at << ": " << f;
+                }
+            if (!kill && stopped.rc != 0) {
+                EXPECT_NE(stopped.err.find("vantrel-cli: "), std::string::npos) << at << ": no word";
+            }
             const Moved again = move(d, true);
             EXPECT_EQ(again.rc, 0) << at << ": " << again.err;
             EXPECT_EQ(tree(d), expected) << at << ": the next run did not finish the work\n" << again.out << again.err;
@@ -236,8 +244,9 @@ TEST(MoveSteps, OnlyTheMovesOwnWorkInTheTargetsPlaceLetsTheSourceGo) {
         EXPECT_EQ(r.out.find("removed"), std::string::npos) << c.name;
         // (A removal that stops half way has taken what it could, as rm -r does; the rest is back in place.)
         for (const auto& [f, bytes] : sourceBefore)
-            if (f.rfind("g/Arms.rte/", 0) == 0 && (d.files.count(f) || !d.readOnly.count("g/Arms.rte/Gun")))
+            if (f.rfind("g/Arms.rte/", 0) == 0 && (d.files.count(f) || !d.readOnly.count("g/Arms.rte/Gun"))) {
                 EXPECT_EQ(d.files[f], bytes) << c.name << ": " << f;
+            }
     }
 }
 
