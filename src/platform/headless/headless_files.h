@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <map>
 #include <set>
@@ -44,6 +45,9 @@ public:
     std::map<std::string, int> held;                  // path -> opens refused as held by another program; -1 always
     std::map<std::string, int> replaceHeld;           // path -> replaces refused the same way
     std::map<std::string, std::string> moveFails;     // target path -> reason a move or replace onto it fails with
+    // Asked before each removal ("remove"), move or replace ("rename", of the file moved) and open for writing
+    // ("write"); an error it returns is the call's, and nothing is changed. Tests fail a chosen call with it.
+    std::function<FileError(const std::string& call, const std::string& path)> failure;
     std::size_t freeSpace = std::numeric_limits<std::size_t>::max();  // bytes the disk still takes
     std::vector<std::string> systemFolderList = {"C:\\windows\\system32", "C:\\windows"};
     int stopAfter = -1;              // stopAsked says yes from this question on; -1: never
