@@ -1,6 +1,6 @@
 // The one seam to the operating system: everything the elements need of it, and nothing more, as one
-// interface per facility (windows, dialogs, clipboard, processes, files). Two backends implement it:
-// win32/ (the real one) and headless/ (for tests).
+// interface per facility (windows, dialogs, clipboard, processes, files). The backends: win32/ (the
+// Win32 program), qt/ (the native Linux window), headless/ (for tests).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/paths.h"
 
 namespace vantrel::platform {
 
@@ -124,6 +125,14 @@ struct ProgramStart {
     std::string workingFolder;  // empty: inherit the current folder
 };
 
+// "Open this document in the text editor". document: its path in the platform's own spelling, relative to
+// program.workingFolder. program: the same asked of a platform whose text editor is a program started from a
+// command line (Notepad on Windows); a backend with an editor of its own uses only document and the folder.
+struct DocumentOpen {
+    std::string document;
+    ProgramStart program;
+};
+
 class EditorWindow;
 class EditorWindowClient;
 
@@ -177,6 +186,8 @@ public:
     virtual ~Processes() = default;
     // WinExec-style result: above 31 means started; a programPath that is no program gives 2.
     virtual int startProgram(const ProgramStart& start) = 0;
+    // The WinExec-style result too. A platform whose editor is the program named in the request starts that.
+    virtual int openInTextEditor(const DocumentOpen& open) { return startProgram(open.program); }
     virtual std::string startFolder() = 0;  // the current folder when the program started
 };
 
@@ -189,6 +200,8 @@ public:
     virtual Clipboard& clipboard() = 0;
     virtual Processes& processes() = 0;
     virtual FileSystem& fileSystem() = 0;  // the file primitives
+    // How paths are spelt: the dialogs' paths, the folder and file name cut from them, the document opened.
+    virtual PathStyle paths() const { return kWindowsPaths; }
 };
 
 }  // namespace vantrel::platform

@@ -62,14 +62,14 @@ std::vector<std::string> parseMultiSelectBuffer(std::string_view buffer) {
     return splitEntries(multiSelectText(buffer));
 }
 
-std::vector<std::string> chosenFiles(std::string_view buffer) {
+std::vector<std::string> chosenFiles(std::string_view buffer, char separator) {
     std::vector<std::string> entries = parseMultiSelectBuffer(buffer);
     const bool cut = buffer.find(std::string_view("\0\0", 2)) == std::string_view::npos;
     if (cut && entries.size() <= 2) return {};  // nothing but the folder would be left
     if (cut) entries.pop_back();
     if (entries.size() == 1) return entries;
     std::vector<std::string> files;
-    for (std::size_t i = 1; i < entries.size(); ++i) files.push_back(entries.front() + "\\" + entries[i]);
+    for (std::size_t i = 1; i < entries.size(); ++i) files.push_back(entries.front() + separator + entries[i]);
     return files;
 }
 
@@ -135,7 +135,7 @@ void THIODialog::chosen(const std::vector<char>& buffer) {
     }
     const std::string_view returned(buffer.data(), buffer.size());
     object_->fileName = multiSelectText(returned);
-    const std::vector<std::string> files = chosenFiles(returned);
+    const std::vector<std::string> files = chosenFiles(returned, platform_.paths().separator);
     if (splitEntries(object_->fileName).size() > 1) object_->fileName.clear();  // a folder and names
     for (const std::string& path : files) fire(path);
 }

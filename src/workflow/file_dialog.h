@@ -29,8 +29,8 @@ std::vector<std::string> splitEntries(std::string_view text);
 std::vector<std::string> parseMultiSelectBuffer(std::string_view buffer);
 // The full paths a multi-select buffer names, in order: the one entry, or the folder joined with each
 // name. A buffer the names filled without the closing double NUL was cut: its last name is incomplete,
-// names no file and is dropped.
-std::vector<std::string> chosenFiles(std::string_view buffer);
+// names no file and is dropped. separator: the platform's, between the folder and a name.
+std::vector<std::string> chosenFiles(std::string_view buffer, char separator = '\\');
 
 // A picked name in which the dialog put "?" for characters the ANSI code page cannot hold ("?" is in
 // no file name); such a name cannot be read, and ends its road with a message.

@@ -385,3 +385,42 @@ TEST_F(SchemaTest, UnreadableFileKeepsTheEditorAndSaysWhy) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same roads with POSIX paths, as the native Linux window's dialogs return them: "\" and ":" are characters of
+// a name there, the folder is cut at "/", and the index is asked for as ./Base.rte/Devices.ini.
+TEST(SchemaOnPosixPaths, LoadFolderNameAndIndexFollowThePlatformsPaths) {
+    GlobalVarTable::resetForTests();
+    HeadlessPlatform host;
+    host.pathStyle = platform::kPosixPaths;
+    auto schema = std::make_unique<TClassMainForm_160FAB8>(host);
+    schema->MainForm->start();
+    host.files["/home/me/Game/Mods/Gun\\Pack.rte/Pis:tol.ini"] = "A = Gun\\Pack.rte/x\r\n";
+    host.answerDialog = [](FileDialogRequest& r) {
+        return answerWith(r, std::string("/home/me/Game/Mods/Gun\\Pack.rte/Pis:tol.ini") + '\0' + '\0');
+    };
+    host.buttonByText("Load")->click();
+    EXPECT_EQ(schema->DefinitionMemo->text(0).toText(), "A = Gun\\Pack.rte/x\r\n");
+    EXPECT_EQ(host.editById(kIdSourceFolderEdit)->text(), "Gun\\Pack.rte/");
+    EXPECT_EQ(schema->FileNameVar->value(0).toText(), "Pis:tol.ini");
+
+    // Two names picked in one folder: each is joined to it with "/".
+    host.files["/m/g/A.ini"] = "a\r\n";
+    host.files["/m/g/B.ini"] = "b\r\n";
+    host.answerDialog = [](FileDialogRequest& r) {
+        return answerWith(r, std::string("/m/g") + '\0' + "A.ini" + '\0' + "B.ini" + '\0' + '\0');
+    };
+    host.buttonByText("Load")->click();
+    EXPECT_EQ(schema->DefinitionMemo->text(0).toText(), "b\r\n");
+    EXPECT_EQ(host.editById(kIdSourceFolderEdit)->text(), "g/");
+    EXPECT_EQ(host.errorBoxes.size(), 0u);
+
+    host.buttonByText("*Device*")->click();
+    EXPECT_EQ(host.launcher.documents, std::vector<std::string>{"./Base.rte/Devices.ini"});
+    host.mainWindow->requestClose();
+    schema.reset();
+    Runtime::setLive(false);
+}
+
+}  // namespace

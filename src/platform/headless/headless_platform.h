@@ -143,8 +143,13 @@ public:
         return start.programPath.empty() ? 2 : startResult;
     }
     std::string startFolder() override { return startFolderPath; }
+    int openInTextEditor(const DocumentOpen& open) override {
+        documents.push_back(open.document);
+        return Processes::openInTextEditor(open);
+    }
 
     int startResult = 33;
+    std::vector<std::string> documents;  // each document asked to be opened in the text editor
     std::string startFolderPath = "C:\\Start";
     std::vector<ProgramStart> started;
 };
@@ -157,7 +162,9 @@ public:
     Clipboard& clipboard() override { return clip; }
     Processes& processes() override { return launcher; }
     FileSystem& fileSystem() override { return disk; }
+    PathStyle paths() const override { return pathStyle; }
 
+    PathStyle pathStyle = kWindowsPaths;  // a test of another platform's paths sets it before the schema is built
     HeadlessWindows screen;
     HeadlessDialogs fileDialogs;
     HeadlessClipboard clip;
