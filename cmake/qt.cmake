@@ -24,5 +24,8 @@ if(TARGET GTest::gtest)
     # Offscreen: no display, no window manager; the tests set the platform themselves as well.
     gtest_discover_tests(vantrel_qt_tests DISCOVERY_MODE PRE_TEST
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    # The pictures again on a screen of scale factor 2.
+    add_test(NAME QtPicturesAtScale2 COMMAND vantrel_qt_tests --gtest_filter=QtPictures.*)
+    set_tests_properties(QtPicturesAtScale2 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=2")
   endif()
 endif()
