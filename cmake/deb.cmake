@@ -4,12 +4,12 @@
 include(ExternalProject)
 
 # vantrel-cli as native.cmake builds it, without the tests; the C++ runtime linked in, so it needs only the C library.
-file(GLOB VANTREL_HEADLESS_SOURCES CONFIGURE_DEPENDS src/platform/headless/*.cpp)
-file(GLOB VANTREL_CLI_SOURCES CONFIGURE_DEPENDS src/cli/*.cpp src/platform/posix/*.cpp)
-list(REMOVE_ITEM VANTREL_CLI_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/posix/large_blocks.cpp)
-add_executable(vantrel-cli src/app/main_cli.cpp src/platform/posix/large_blocks.cpp ${VANTREL_CLI_SOURCES}
-  ${VANTREL_HEADLESS_SOURCES})
-target_link_libraries(vantrel-cli PRIVATE vantrel_core)
+file(GLOB VANTREL_POSIX_SOURCES CONFIGURE_DEPENDS src/platform/posix/*.cpp)
+list(REMOVE_ITEM VANTREL_POSIX_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/posix/large_blocks.cpp)
+add_library(vantrel_posix STATIC ${VANTREL_POSIX_SOURCES})
+target_link_libraries(vantrel_posix PUBLIC vantrel_platform)
+add_executable(vantrel-cli src/app/main_cli.cpp src/platform/posix/large_blocks.cpp)
+target_link_libraries(vantrel-cli PRIVATE vantrel_cli vantrel_posix)
 target_link_options(vantrel-cli PRIVATE -static-libstdc++ -static-libgcc)
 
 # vantrel.exe from the same sources with the cross tool chain; symbols stripped at the link (the Linux strip does not
@@ -27,7 +27,24 @@ ExternalProject_Add(vantrel_windows
   INSTALL_COMMAND "")
 add_dependencies(vantrel-cli vantrel_windows)
 
+# The manual page of vantrel-cli, made from the help's own table by a program of the same sources; the Debian
+# changelog from the package's one entry per release.
+add_executable(vantrel_manual src/app/manual_cli.cpp)
+target_link_libraries(vantrel_manual PRIVATE vantrel_cli)
+set(VANTREL_MANUAL ${CMAKE_BINARY_DIR}/vantrel-cli.1.gz)
+add_custom_command(OUTPUT ${VANTREL_MANUAL}
+  COMMAND sh -c "$<TARGET_FILE:vantrel_manual> | gzip -9n > ${VANTREL_MANUAL}"
+  DEPENDS vantrel_manual VERBATIM)
+set(VANTREL_DEBIAN_CHANGELOG ${CMAKE_BINARY_DIR}/changelog.Debian.gz)
+add_custom_command(OUTPUT ${VANTREL_DEBIAN_CHANGELOG}
+  COMMAND sh -c "gzip -9n < ${CMAKE_SOURCE_DIR}/resources/changelog.Debian > ${VANTREL_DEBIAN_CHANGELOG}"
+  DEPENDS ${CMAKE_SOURCE_DIR}/resources/changelog.Debian VERBATIM)
+add_custom_target(vantrel_docs ALL DEPENDS ${VANTREL_MANUAL} ${VANTREL_DEBIAN_CHANGELOG})
+
 install(TARGETS vantrel-cli RUNTIME DESTINATION bin)
+install(FILES ${VANTREL_MANUAL} DESTINATION share/man/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/resources/completion/vantrel-cli DESTINATION share/bash-completion/completions)
+install(FILES ${CMAKE_SOURCE_DIR}/CHANGELOG.md ${VANTREL_DEBIAN_CHANGELOG} DESTINATION share/doc/vantrel)
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/scripts/vantrel DESTINATION bin)
 install(FILES ${VANTREL_WINDOWS_DIR}/vantrel.exe DESTINATION lib/vantrel)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION share/doc/vantrel)
@@ -37,9 +54,18 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION share/doc/vantrel/ex
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vantrel)
 set(CPACK_PACKAGE_VENDOR "Vantrel developers")
-set(CPACK_PACKAGE_CONTACT "Vantrel developers <vantrel@localhost>")
+set(CPACK_PACKAGE_CONTACT "The Vantrel project <maintainers@vantrel.invalid>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "moves a game item's definition into the main data module")
+# The long description, which CPack sets out below the summary in Debian's form.
+set(CPACK_PACKAGE_DESCRIPTION "The game keeps its content in module folders named *.rte; its main module is
+Base.rte. An add-on item arrives as a definition (.ini) written for its own
+module folder. Vantrel rewrites the item's folder references for its place in
+Base.rte and gives the include line the module's index needs.
+
+The vantrel command starts the window, which does it one definition at a time;
+vantrel-cli moves a whole module with its images, sounds and scripts, and
+checks a game folder as the game loads it.")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -5,17 +5,16 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 
 file(GLOB VANTREL_WIN32_SOURCES CONFIGURE_DEPENDS src/platform/win32/*.cpp)
 add_library(vantrel_win32 STATIC ${VANTREL_WIN32_SOURCES})
-target_link_libraries(vantrel_win32 PUBLIC vantrel_core comctl32 comdlg32 gdi32 user32 kernel32)
+target_link_libraries(vantrel_win32 PUBLIC vantrel_platform comctl32 comdlg32 gdi32 user32 kernel32)
 target_compile_definitions(vantrel_win32 PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX)
 
 add_executable(vantrel WIN32 src/app/main_win32.cpp resources/vantrel.rc)
-target_link_libraries(vantrel PRIVATE vantrel_win32)
+target_link_libraries(vantrel PRIVATE vantrel_shell vantrel_win32)
 
-# vantrel-cli.exe: the convert command, a console program, on the window's schema with the scripted
-# backend (its own controls, in memory) and the Win32 file primitives.
-file(GLOB VANTREL_CLI_SOURCES CONFIGURE_DEPENDS src/cli/*.cpp)
-add_executable(vantrel-cli src/app/main_cli.cpp ${VANTREL_CLI_SOURCES})
-target_link_libraries(vantrel-cli PRIVATE vantrel_win32)
+# vantrel-cli.exe: a console program, its room's library (the window's schema on the scripted backend, its own
+# controls in memory) with the Win32 file primitives.
+add_executable(vantrel-cli src/app/main_cli.cpp)
+target_link_libraries(vantrel-cli PRIVATE vantrel_cli vantrel_win32)
 
 # The end-to-end tests drive the real vantrel.exe from outside; scripts/test.sh runs them under Wine.
 # GoogleTest builds from the distribution's sources with the same compiler, so the C++ runtimes match.

@@ -48,16 +48,18 @@ e2e_cleanup() {
     done
 }
 
-# The whole tier: the prefixes (made once, at the same time), the shards, one line with the count and the time; a
-# failing shard's output (only its failures, in brief mode) goes to the terminal.
+# The whole tier: one prefix made once and a linked copy of it per shard, the shards, one line with the count and
+# the time; a failing shard's output (only its failures, in brief mode) goes to the terminal.
 e2e_tier() {
     local t0=$SECONDS i n pids=() codes=() failed=0 tests=0 skipped=0 log
+    VANTREL_QUIET_PREFIX=1 ensure_prefix "$VANTREL_WINE_DIR/e2e-base" desktop >"$LOGS/e2e-prefix.log" 2>&1 || {
+        cat "$LOGS/e2e-prefix.log" >&2
+        log "error: making the Wine prefix build/wine/e2e-base failed"
+        return 1
+    }
     for ((i = 0; i < E2E_SHARDS; i++)); do
-        ensure_prefix "$VANTREL_WINE_DIR/e2e-$i" desktop &
-        pids+=($!)
-    done
-    for i in "${!pids[@]}"; do
-        wait "${pids[$i]}" || { log "error: making the prefix build/wine/e2e-$i failed"; return 1; }
+        linked_prefix "$VANTREL_WINE_DIR/e2e-base" "$VANTREL_WINE_DIR/e2e-$i" ||
+            { log "error: making the prefix build/wine/e2e-$i failed"; return 1; }
     done
     WINEPREFIX=$VANTREL_WINE_DIR/e2e-0 check_system_imports build/windows/vantrel.exe
     mkdir -p build/docs

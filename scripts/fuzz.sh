@@ -42,10 +42,8 @@ fuzz_one() {
     local args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$artifacts/")
     [ -f "tests/fuzz/$name.dict" ] && args+=(-dict="tests/fuzz/$name.dict")
 
-    if "$exe" "${args[@]}" "$corpus" >"$flog" 2>&1; then
-        echo "  $name: ok ($(grep -o 'DONE.*' "$flog" | tail -n1 | sed 's/  */ /g'))"
-        return 0
-    fi
+    # A target that finds nothing says nothing; its statistics stay in its log.
+    "$exe" "${args[@]}" "$corpus" >"$flog" 2>&1 && return 0
     echo "  $name: FAILED, log $flog"
     # The first report and the top of its stack; the log has the rest.
     grep -E -m1 -A12 'check failed|runtime error|ERROR: ' "$flog" | sed 's/^/    /' || true
@@ -77,4 +75,4 @@ done
 if ((${#failed[@]})); then
     die "a fuzz target found a fault: ${failed[*]}"
 fi
-log "fuzz: all ${#targets[@]} targets ran ${seconds} s each without a finding"
+log "fuzz: all ${#targets[@]} targets ran ${seconds} s each without a finding (their statistics: build/fuzz/logs/)"

@@ -146,7 +146,7 @@ ensure_prefix() {
     [ -d "$prefix/dosdevices" ] && ln -sfn /dev/null "$prefix/dosdevices/z::"
     [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$digest" ] && return 0
     if [ ! -f "$prefix/system.reg" ]; then
-        log "making the Wine prefix $prefix (once)"
+        [ -n "${VANTREL_QUIET_PREFIX:-}" ] || log "making the Wine prefix $prefix (once)"
         rm -rf "$prefix"
         mkdir -p "$prefix"
         # No display while booting: nothing to show, and no background service tied to a display that goes away.
@@ -155,7 +155,7 @@ ensure_prefix() {
         WINEPREFIX="$prefix" "$WINESERVER64" -w
     fi
     ln -sfn /dev/null "$prefix/dosdevices/z::"
-    log "applying the prefix settings to $prefix"
+    [ -n "${VANTREL_QUIET_PREFIX:-}" ] || log "applying the prefix settings to $prefix"
     # This Wine does not look into the prefix's own Fonts folder by itself; the copies there are what it finds.
     cp /usr/share/wine/fonts/* "$prefix/drive_c/windows/Fonts/"
     reg=$prefix/vantrel.reg
@@ -164,6 +164,28 @@ ensure_prefix() {
         die "regedit failed on $reg"
     WINEPREFIX="$prefix" "$WINESERVER64" -w
     echo "$digest" >"$stamp"
+}
+
+# A prefix $2 that shares the prefix $1's files: hard links to every file but those a run may change in place (the
+# registry, the stamps, the users' folders), which are copies of their own. Wine replaces a file it rewrites
+# (registry saves go through a new file that is renamed into place), and what our scripts put into a prefix is
+# written beside the old file and moved over it, so no run reaches another prefix through a shared file. Made anew
+# whenever $1's stamp changes.
+linked_prefix() {
+    local base=$1 prefix=$2
+    [ -f "$prefix/vantrel.linked" ] && cmp -s "$base/vantrel.stamp" "$prefix/vantrel.linked" && return 0
+    rm -rf "$prefix"
+    cp -al "$base" "$prefix"
+    local f
+    for f in "$prefix"/*.reg "$prefix"/vantrel.* "$prefix"/.update-timestamp; do
+        [ -f "$f" ] || continue
+        cp --preserve=all "$f" "$f.copy" && mv -f "$f.copy" "$f"
+    done
+    if [ -d "$base/drive_c/users" ]; then
+        rm -rf "$prefix/drive_c/users"
+        cp -a "$base/drive_c/users" "$prefix/drive_c/users"
+    fi
+    cp "$base/vantrel.stamp" "$prefix/vantrel.linked"
 }
 
 # Starts an Xvfb of our own on a free display (it picks the number itself) and exports DISPLAY; $1 is the screen
@@ -258,5 +280,6 @@ check_system_imports() {
 # The stand-in takes the place of Notepad in the prefix's system folder (it runs only under notepad.exe=n).
 install_stand_in_notepad() {
     local target=$WINEPREFIX/drive_c/windows/system32/notepad.exe
-    cmp -s "$1" "$target" || cp "$1" "$target"
+    # Beside it, then moved over it: the old file may be shared with other prefixes (linked_prefix).
+    cmp -s "$1" "$target" || { cp "$1" "$target.new" && mv -f "$target.new" "$target"; }
 }

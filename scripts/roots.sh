@@ -73,3 +73,17 @@ in_root() {
     shift
     chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin TERM=dumb "$@"
 }
+
+# Unmounts all below the root $1 and removes it, once nothing is mounted there any more (a mount left would take
+# the removal into the machine's own folders).
+remove_root() {
+    [ -d "$1" ] || return 0
+    umount_root "$1"
+    local root
+    root=$(realpath "$1")
+    if awk -v r="$root" '$2 == r || index($2, r "/") == 1 { found = 1 } END { exit !found }' /proc/mounts; then
+        echo "roots: left $1 in place: something is still mounted below it" >&2
+        return 1
+    fi
+    rm -rf "$root"
+}

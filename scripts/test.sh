@@ -159,6 +159,8 @@ trap - EXIT INT TERM HUP
 exec 9>&-
 ((failed == 0)) || die "a tier failed (its output is above)"
 
+# What the run keeps on the disk: builds, Wine prefixes, roots (all under build/, all made again when removed).
+log "build/ holds $(du -sh build 2>/dev/null | cut -f1) (builds, Wine prefixes, fresh roots; remove it to start afresh)"
 if ((QUICK)); then
     log "quick tiers passed (native, e2e, run.sh, README) in $((EPOCHSECONDS - VANTREL_STARTED)) s; the full run is scripts/test.sh"
 else

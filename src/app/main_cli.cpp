@@ -11,7 +11,7 @@
 #include "cli/scripted_platform.h"
 #include "shell/control_ids.h"
 #include "shell/schema.h"
-#include "workflow/file_policy.h"
+#include "files/file_policy.h"
 
 #ifdef _WIN32
 #include <fcntl.h>

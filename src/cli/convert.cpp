@@ -17,7 +17,7 @@
 #include "cli/output_files.h"
 #include "cli/progress.h"
 #include "cli/unified_diff.h"
-#include "workflow/file_policy.h"
+#include "files/file_policy.h"
 
 namespace vantrel::cli {
 

@@ -20,7 +20,7 @@
 #include "cli/progress.h"
 #include "cli/definition_scan.h"
 #include "cli/unified_diff.h"
-#include "workflow/file_policy.h"
+#include "files/file_policy.h"
 
 namespace vantrel::cli {
 

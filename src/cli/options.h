@@ -63,4 +63,7 @@ std::string usageText(const std::string& program, std::optional<Command> about =
 // The help of the whole program (every command, with an example) or of one command.
 std::string helpText(const std::string& program, std::optional<Command> about = std::nullopt);
 
+// The manual page vantrel-cli(1) in roff, made from the same table as the help, so the two agree.
+std::string manualPage(const std::string& program);
+
 }  // namespace vantrel::cli

@@ -1,7 +1,7 @@
 // The save's name taken to a file of this machine or to a stream.
 #include "cli/output_files.h"
 
-#include "workflow/file_steps.h"
+#include "files/file_steps.h"
 
 namespace vantrel::cli {
 

@@ -5,7 +5,7 @@
 
 #include "shell/command_line.h"
 #include "shell/schema.h"
-#include "workflow/file_policy.h"
+#include "files/file_policy.h"
 
 namespace vantrel {
 

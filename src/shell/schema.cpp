@@ -6,7 +6,7 @@
 
 #include "game/categories.h"
 #include "runtime/out_of_memory.h"
-#include "workflow/file_policy.h"
+#include "files/file_policy.h"
 
 namespace vantrel {
 

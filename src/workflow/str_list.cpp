@@ -3,7 +3,7 @@
 
 #include "runtime/line_text.h"
 #include "runtime/out_of_memory.h"
-#include "workflow/file_policy.h"
+#include "files/file_policy.h"
 
 namespace vantrel {
 

@@ -1,7 +1,7 @@
 // Building the command line and starting the program.
 #include "workflow/win_exec.h"
 
-#include "workflow/file_policy.h"
+#include "files/file_policy.h"
 
 namespace vantrel {
 

@@ -9,7 +9,7 @@
 
 #include "cli/convert.h"
 #include "platform/posix/posix_file_system.h"
-#include "workflow/file_policy.h"
+#include "files/file_policy.h"
 
 namespace fs = std::filesystem;
 using namespace vantrel;

@@ -17,7 +17,7 @@
 
 #include "cli_game.h"
 #include "platform/posix/posix_file_system.h"
-#include "workflow/file_policy.h"
+#include "files/file_policy.h"
 
 namespace fs = std::filesystem;
 using namespace vantrel;

@@ -19,7 +19,8 @@ fail() {
 }
 DEB=vantrel_0.2.0_amd64.deb
 ROOT_DIR=$VANTREL_ROOTS/deb
-trap 'umount_root "$ROOT_DIR"; stop_xvfb' EXIT
+# The root goes once the test is over; the base it was unpacked from and apt's downloads stay for the next run.
+trap 'remove_root "$ROOT_DIR"; stop_xvfb' EXIT
 
 # The package, as the README says to make it.
 cmake --preset release && cmake --build --preset release --target package
@@ -46,11 +47,25 @@ in_root "$ROOT_DIR" sh -c 'apt-get update -qq && cd /root &&
     fail "apt-get could not install the package in the fresh root"
 installed=$((SECONDS - t0))
 
+# What a user of the command line finds: its version, its manual page (once man itself is there) and the completion
+# of its commands and of a module folder.
+[ "$(in_root "$ROOT_DIR" vantrel-cli --version)" = "vantrel-cli 0.2.0" ] || fail "vantrel-cli --version"
+in_root "$ROOT_DIR" sh -c 'DEBIAN_FRONTEND=noninteractive apt-get install -y -qq man-db >/dev/null' ||
+    fail "apt-get could not install man-db in the fresh root"
+page=$(in_root "$ROOT_DIR" man -w vantrel-cli) || fail "man finds no page of vantrel-cli"
+[ "$page" = /usr/share/man/man1/vantrel-cli.1.gz ] || fail "man -w vantrel-cli says $page"
+in_root "$ROOT_DIR" sh -c 'MANWIDTH=80 man vantrel-cli 2>/dev/null' | grep -q 'vantrel-cli move MODULE.rte' ||
+    fail "man vantrel-cli does not show the move's command line"
+
 # vantrel-cli on a copy of the sample: the item's definition into the main module, its include line into the index.
 cp -R examples "$ROOT_DIR/root/game"
 in_root "$ROOT_DIR" sh -c 'cd /root/game &&
     vantrel-cli convert --devices --out Base.rte/Devices/Pistol.rte --index Base.rte/Devices.ini Pistol.rte/Pistol.ini' ||
     fail "vantrel-cli convert failed in the fresh root"
+completed=$(in_root "$ROOT_DIR" bash -c 'source /usr/share/bash-completion/completions/vantrel-cli && cd /root/game &&
+    COMP_WORDS=(vantrel-cli move P) COMP_CWORD=2 && _vantrel_cli && echo "${COMPREPLY[*]}"') ||
+    fail "the completion of vantrel-cli does not load in bash"
+[ "$completed" = Pistol.rte ] || fail "the completion of 'vantrel-cli move P' in the sample gives '$completed'"
 # What "GO!" saves: the text with every Pistol.rte/ moved, then line ends only (the end-to-end tests hold the exact
 # bytes against the window's).
 moved=$VANTREL_ROOTS/moved.ini
@@ -90,5 +105,6 @@ kill -0 "$program" 2>/dev/null && fail "vantrel still runs 30 s after its window
 rc=0
 wait "$program" || rc=$?
 [ "$rc" = 0 ] || fail "vantrel ended with code $rc: $(cat "$VANTREL_ROOTS/vantrel.log")"
-echo "test_deb: OK: build/release/$DEB installed by apt in a fresh minimal root ($installed s), vantrel-cli converted" \
+echo "test_deb: OK: build/release/$DEB installed by apt in a fresh minimal root ($installed s), man and bash completion" \
+    "found vantrel-cli, vantrel-cli converted" \
     "the sample there, vantrel showed its window and closed"

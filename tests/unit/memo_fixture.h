@@ -9,7 +9,7 @@
 #include "editor/hilight_memo.h"
 #include "platform/headless/headless_platform.h"
 #include "shell/schema.h"
-#include "workflow/file_policy.h"
+#include "files/file_policy.h"
 
 namespace vantrel::testing_support {
 

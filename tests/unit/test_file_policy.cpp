@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/headless/headless_files.h"
-#include "workflow/file_policy.h"
+#include "files/file_policy.h"
 
 using namespace vantrel;
 using namespace vantrel::platform;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/headless/headless_files.h"
-#include "workflow/file_policy.h"
-#include "workflow/stopped_saves.h"
+#include "files/file_policy.h"
+#include "files/stopped_saves.h"
 
 namespace {
 

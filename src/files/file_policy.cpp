@@ -1,13 +1,13 @@
 // The read, save and program-lookup policies.
-#include "workflow/file_policy.h"
+#include "files/file_policy.h"
 
 #include <algorithm>
 #include <exception>
 #include <limits>
 #include <new>
 
-#include "workflow/file_steps.h"
-#include "workflow/stopped_saves.h"
+#include "files/file_steps.h"
+#include "files/stopped_saves.h"
 
 namespace vantrel::files {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "platform/file_system.h"
-#include "workflow/file_steps.h"
-#include "workflow/stopped_saves.h"
+#include "files/file_steps.h"
+#include "files/stopped_saves.h"
 
 namespace vantrel::files {
 

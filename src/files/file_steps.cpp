@@ -1,5 +1,5 @@
 // The steps of the save and read policies.
-#include "workflow/file_steps.h"
+#include "files/file_steps.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 // The marks of a save in progress and the putting right of what a stopped one left.
-#include "workflow/stopped_saves.h"
+#include "files/stopped_saves.h"
 
 #include <functional>
 #include <vector>
 
-#include "workflow/file_steps.h"
+#include "files/file_steps.h"
 
 namespace vantrel::files {
 
