@@ -6,20 +6,20 @@ if(NOT Qt6_FOUND)
 endif()
 
 file(GLOB VANTREL_QT_SOURCES CONFIGURE_DEPENDS src/platform/qt/*.cpp)
-add_library(vantrel_qt STATIC ${VANTREL_QT_SOURCES}
-  src/platform/posix/posix_file_system.cpp src/platform/posix/stop_requests.cpp)
-target_link_libraries(vantrel_qt PUBLIC vantrel_core Qt6::Widgets)
+# A backend: the seam's headers, Qt, and the POSIX file primitives it hands out.
+add_library(vantrel_qt STATIC ${VANTREL_QT_SOURCES})
+target_link_libraries(vantrel_qt PUBLIC vantrel_platform vantrel_posix Qt6::Widgets)
 # The window's icon, from the program's icon group.
 qt_add_resources(vantrel_qt vantrel_icons PREFIX / BASE resources FILES resources/vantrel.ico)
 
 add_executable(vantrel src/app/main_qt.cpp src/platform/posix/large_blocks.cpp)
-target_link_libraries(vantrel PRIVATE vantrel_qt)
+target_link_libraries(vantrel PRIVATE vantrel_shell vantrel_qt)
 
 if(TARGET GTest::gtest)
   file(GLOB VANTREL_QT_TEST_SOURCES CONFIGURE_DEPENDS tests/qt/*.cpp)
   if(VANTREL_QT_TEST_SOURCES)
     add_executable(vantrel_qt_tests ${VANTREL_QT_TEST_SOURCES})
-    target_link_libraries(vantrel_qt_tests PRIVATE vantrel_qt Qt6::Test GTest::gtest)
+    target_link_libraries(vantrel_qt_tests PRIVATE vantrel_core vantrel_qt Qt6::Test GTest::gtest)
     target_include_directories(vantrel_qt_tests PRIVATE tests)
     # Offscreen: no display, no window manager; the tests set the platform themselves as well.
     gtest_discover_tests(vantrel_qt_tests DISCOVERY_MODE PRE_TEST

@@ -22,7 +22,7 @@ void THIWinExec::doRun(TData& v, std::uint16_t) {
     start.show = show_;
     // A folder the user browsed to in a dialog must not decide where the index is found.
     start.workingFolder = platform_.processes().startFolder();
-    start.programPath = files::findSystemProgram(platform_.fileSystem(), start.programName);
+    start.programPath = files::findSystemProgram(platform_.fileSystem(), start.programName, platform_.paths().separator);
     const int result = opensDocument ? platform_.processes().openInTextEditor({args, start})
                                      : platform_.processes().startProgram(start);
     if (result > 31) onStarted.fire();
