@@ -13,6 +13,13 @@
 #include "shell/entry.h"
 
 int main(int argc, char** argv) {
+    // Qt would abort without a word a user understands.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr, "vantrel: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); start it from a "
+                             "desktop session or give DISPLAY\n");
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("vantrel"));
     QApplication::setApplicationName(QStringLiteral("vantrel"));
