@@ -29,3 +29,12 @@ if(TARGET GTest::gtest)
     set_tests_properties(QtPicturesAtScale2 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=2")
   endif()
 endif()
+
+# In the Debian package: the window as /usr/bin/vantrel, its menu entry and its icons.
+if(VANTREL_DEB)
+  install(TARGETS vantrel RUNTIME DESTINATION bin)
+  install(FILES resources/vantrel.desktop DESTINATION share/applications)
+  foreach(size 16 32 48 64 128 256)
+    install(FILES resources/icons/${size}x${size}/vantrel.png DESTINATION share/icons/hicolor/${size}x${size}/apps)
+  endforeach()
+endif()
