@@ -21,6 +21,9 @@ if(TARGET GTest::gtest)
     add_executable(vantrel_qt_tests ${VANTREL_QT_TEST_SOURCES})
     target_link_libraries(vantrel_qt_tests PRIVATE vantrel_core vantrel_qt Qt6::Test GTest::gtest)
     target_include_directories(vantrel_qt_tests PRIVATE tests)
+    # The agreement with vantrel-cli runs the built command.
+    target_compile_definitions(vantrel_qt_tests PRIVATE VANTREL_CLI_PROGRAM="$<TARGET_FILE:vantrel-cli>")
+    add_dependencies(vantrel_qt_tests vantrel-cli)
     # Offscreen: no display, no window manager; the tests set the platform themselves as well.
     gtest_discover_tests(vantrel_qt_tests DISCOVERY_MODE PRE_TEST
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
