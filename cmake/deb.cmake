@@ -6,7 +6,8 @@ file(GLOB VANTREL_POSIX_SOURCES CONFIGURE_DEPENDS src/platform/posix/*.cpp)
 list(REMOVE_ITEM VANTREL_POSIX_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/posix/large_blocks.cpp)
 add_library(vantrel_posix STATIC ${VANTREL_POSIX_SOURCES})
 target_link_libraries(vantrel_posix PUBLIC vantrel_platform)
-add_executable(vantrel-cli src/app/main_cli.cpp src/platform/posix/large_blocks.cpp)
+add_executable(vantrel-cli src/app/main_cli.cpp src/platform/scripted/scripted_platform.cpp
+  src/platform/posix/large_blocks.cpp)
 target_link_libraries(vantrel-cli PRIVATE vantrel_cli vantrel_posix)
 target_link_options(vantrel-cli PRIVATE -static-libstdc++ -static-libgcc)
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/convert.h"
-#include "cli/scripted_platform.h"
+#include "platform/scripted/scripted_platform.h"
 #include "shell/control_ids.h"
 #include "shell/schema.h"
 #include "files/file_policy.h"
@@ -118,7 +118,7 @@ private:
         return out;
     }
 
-    cli::ScriptedPlatform platform_;
+    platform::scripted::ScriptedPlatform platform_;
     std::unique_ptr<TClassMainForm_160FAB8> schema_;
     std::string file_, dialogPath_;
     platform::FileReadResult read_;
