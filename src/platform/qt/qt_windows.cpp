@@ -5,6 +5,8 @@
 #include <QCloseEvent>
 #include <QIcon>
 #include <QMessageBox>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 #include <algorithm>
 
@@ -26,6 +28,29 @@ void applySettings(QWidget* w, const ControlSettings& s, QPalette::ColorRole bac
     w->setFocusPolicy(Qt::StrongFocus);
     w->show();
 }
+
+// A push button whose caption wraps onto further lines when it is too long for one, as the Win32 program's
+// multi-line buttons do; a word wider than the button is broken where it must be rather than cut off.
+class CaptionButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter p(this);
+        QStyleOptionButton opt;
+        initStyleOption(&opt);
+        const QString caption = opt.text;
+        opt.text.clear();
+        p.drawControl(QStyle::CE_PushButton, opt);
+        const QRect r = style()->subElementRect(QStyle::SE_PushButtonContents, &opt, this).adjusted(-1, 0, 1, 0);
+        int flags = Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
+        for (const QString& word : caption.split(QLatin1Char(' ')))
+            if (fontMetrics().horizontalAdvance(word) > r.width()) flags |= Qt::TextWrapAnywhere;
+        p.setPen(palette().color(QPalette::ButtonText));
+        p.drawText(r, flags, caption);
+    }
+};
 
 }  // namespace
 
@@ -97,7 +122,7 @@ int QtEditBox::caretIndex() const { return edit_->cursorPosition(); }
 void QtEditBox::setCaretIndex(int index) { edit_->setCursorPosition(std::clamp(index, 0, int(edit_->text().size()))); }
 
 QtPushButton::QtPushButton(QtMainWindow& parent, const ControlSettings& settings)
-    : button_(new QPushButton(fromBytes(settings.text), parent.widget())) {
+    : button_(new CaptionButton(fromBytes(settings.text), parent.widget())) {
     button_->setObjectName(QString::number(settings.controlId));
     button_->setAutoDefault(false);
     button_->setDefault(false);
