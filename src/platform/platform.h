@@ -90,18 +90,25 @@ struct MainWindowSettings {
     std::string iconResource;  // "ASMA"
 };
 
-// An OPENFILENAME-shaped request; the backend adds the record size and the module instance.
+// A file dialog as its user meets it: its roles, and a few flags (with their Windows values, below).
 struct FileDialogRequest {
     bool save = false;
-    void* owner = nullptr;
-    std::string filter;            // the filter bytes, NULs included
-    bool hasFilter = false;        // false: lpstrFilter is NULL
-    std::uint32_t filterIndex = 0;
-    std::vector<char> file;        // the file-name buffer; its size is nMaxFile
-    std::string initialDir;
+    void* owner = nullptr;         // the window it is modal over
     std::string title;
+    std::string filter;            // "|"-separated names and patterns; empty: no filter
+    std::uint32_t filterIndex = 0; // the filter last chosen (from 1), 0 before the first
+    std::string initialDir;
+    std::string presetName;        // in the name box at the opening
     std::uint32_t flags = 0;
-    std::string defExt;            // handed over as a valid pointer, also when empty
+    std::size_t capacity = 0;      // the bytes the answer may take (the Win32 dialog's file-name buffer)
+};
+
+// What the user chose: full paths in the platform's spelling, the name the dialog holds after the run (empty when
+// several were chosen), and the filter in use.
+struct FileDialogResult {
+    std::vector<std::string> paths;
+    std::string fileName;
+    std::uint32_t filterIndex = 0;
 };
 
 // OPENFILENAME flags, with their Windows values.
@@ -161,8 +168,8 @@ public:
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
-    // Shows the dialog modally; true when the user chose, with the buffer and index updated.
-    virtual bool runFileDialog(FileDialogRequest& request) = 0;
+    // Shows the dialog modally; true when the user chose, with what was chosen in result.
+    virtual bool runFileDialog(const FileDialogRequest& request, FileDialogResult& result) = 0;
 };
 
 // The clipboard, call by call.

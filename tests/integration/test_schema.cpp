@@ -9,7 +9,7 @@
 #include "shell/schema.h"
 
 using namespace vantrel;
-using platform::FileDialogRequest;
+using platform::DialogBuffer;
 using platform::headless::HeadlessPlatform;
 
 namespace {
@@ -23,7 +23,7 @@ const std::vector<std::string> kCreationOrder = {
     "IncludeHub"};
 
 // The dialog's answer: the bytes the user's choice puts into the buffer.
-bool answerWith(FileDialogRequest& r, const std::string& bytes) {
+bool answerWith(DialogBuffer& r, const std::string& bytes) {
     std::memset(r.file.data(), 0, r.file.size());
     std::memcpy(r.file.data(), bytes.data(), std::min(bytes.size(), r.file.size()));
     return true;
@@ -51,10 +51,10 @@ protected:
 
     // The next open dialog picks these bytes; the next save dialog saves to this path.
     void willOpen(std::string bytes) {
-        host.answerDialog = [bytes](FileDialogRequest& r) { return !r.save && answerWith(r, bytes + '\0' + '\0'); };
+        host.answerDialog = [bytes](DialogBuffer& r) { return !r.save && answerWith(r, bytes + '\0' + '\0'); };
     }
     void willSaveTo(std::string path) {
-        host.answerDialog = [path](FileDialogRequest& r) { return r.save && answerWith(r, path + '\0'); };
+        host.answerDialog = [path](DialogBuffer& r) { return r.save && answerWith(r, path + '\0'); };
     }
 
     HeadlessPlatform host;
@@ -397,7 +397,7 @@ TEST(SchemaOnPosixPaths, LoadFolderNameAndIndexFollowThePlatformsPaths) {
     auto schema = std::make_unique<TClassMainForm_160FAB8>(host);
     schema->MainForm->start();
     host.files["/home/me/Game/Mods/Gun\\Pack.rte/Pis:tol.ini"] = "A = Gun\\Pack.rte/x\r\n";
-    host.answerDialog = [](FileDialogRequest& r) {
+    host.answerDialog = [](DialogBuffer& r) {
         return answerWith(r, std::string("/home/me/Game/Mods/Gun\\Pack.rte/Pis:tol.ini") + '\0' + '\0');
     };
     host.buttonByText("Load")->click();
@@ -408,7 +408,7 @@ TEST(SchemaOnPosixPaths, LoadFolderNameAndIndexFollowThePlatformsPaths) {
     // Two names picked in one folder: each is joined to it with "/".
     host.files["/m/g/A.ini"] = "a\r\n";
     host.files["/m/g/B.ini"] = "b\r\n";
-    host.answerDialog = [](FileDialogRequest& r) {
+    host.answerDialog = [](DialogBuffer& r) {
         return answerWith(r, std::string("/m/g") + '\0' + "A.ini" + '\0' + "B.ini" + '\0' + '\0');
     };
     host.buttonByText("Load")->click();

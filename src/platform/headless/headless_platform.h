@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialog_buffer.h"
 #include "platform/editor_window.h"
 #include "platform/headless/headless_editor.h"
 #include "platform/headless/headless_files.h"
@@ -104,13 +105,15 @@ public:
     HeadlessEditorWindow* editorWindow = nullptr;
 };
 
-// The test answers each request; without an answer the user cancels.
+// The test answers each request in the bytes the Win32 dialog would write into its buffer (platform/dialog_buffer.h);
+// without an answer the user cancels.
 class HeadlessDialogs : public Dialogs {
 public:
-    bool runFileDialog(FileDialogRequest& request) override;
+    bool runFileDialog(const FileDialogRequest& request, FileDialogResult& result) override;
 
-    std::function<bool(FileDialogRequest&)> answer;
-    std::vector<FileDialogRequest> requests;
+    std::function<bool(DialogBuffer&)> answer;
+    std::vector<DialogBuffer> requests;  // each request in the Win32 dialog's shape
+    const PathStyle* paths = &kWindowsPaths;  // how the answer's folder and names are joined
 };
 
 // A clipboard that remembers each call and the text it holds.
@@ -157,6 +160,9 @@ public:
 // All facilities in one, with short names for what tests set and read most.
 class HeadlessPlatform : public Platform {
 public:
+    HeadlessPlatform() { fileDialogs.paths = &pathStyle; }
+    HeadlessPlatform(const HeadlessPlatform&) = delete;
+    HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
     Windows& windows() override { return screen; }
     Dialogs& dialogs() override { return fileDialogs; }
     Clipboard& clipboard() override { return clip; }
@@ -184,8 +190,8 @@ public:
     HeadlessEditBox* editById(int id) const { return screen.editById(id); }
     HeadlessPushButton* buttonByText(const std::string& caption) const { return screen.buttonByText(caption); }
 
-    std::function<bool(FileDialogRequest&)>& answerDialog = fileDialogs.answer;
-    std::vector<FileDialogRequest>& dialogRequests = fileDialogs.requests;
+    std::function<bool(DialogBuffer&)>& answerDialog = fileDialogs.answer;
+    std::vector<DialogBuffer>& dialogRequests = fileDialogs.requests;
 
     void*& clipboardOwner = clip.owner;
     bool& clipboardBusy = clip.busy;

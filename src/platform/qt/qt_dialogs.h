@@ -10,15 +10,12 @@ namespace vantrel::platform::qt {
 
 class QtDialogs : public Dialogs {
 public:
-    // The request's title, filter, initial folder, preset name and flags; the chosen paths written back into its
-    // buffer as the system dialog writes them (one path, or the folder and the names), false when they do not fit.
-    bool runFileDialog(FileDialogRequest& request) override;
+    // The request's title, filter, initial folder, preset name and flags; the chosen paths, with "/".
+    bool runFileDialog(const FileDialogRequest& request, FileDialogResult& result) override;
 };
 
-// The filter bytes' pairs of name and pattern as Qt's name filters ("All (*)"; no pattern means every file).
-std::vector<std::string> nameFilters(const std::string& filterBytes);
-// Writes the chosen paths into the buffer by the multi-select rule (or the single path for a one-name dialog):
-// false when they do not fit, as the system dialog refuses a buffer too small.
-bool writeChosen(std::vector<char>& buffer, const std::vector<std::string>& paths, bool multiSelect);
+// The filter text's pairs of name and pattern ("|"-separated) as Qt's name filters ("All (*)"; no pattern means
+// every file).
+std::vector<std::string> nameFilters(const std::string& filterText);
 
 }  // namespace vantrel::platform::qt

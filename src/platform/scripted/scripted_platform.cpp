@@ -1,6 +1,8 @@
 // The command's backend: its controls, its answers to the file dialogs.
 #include "platform/scripted/scripted_platform.h"
 
+#include "platform/dialog_buffer.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -56,12 +58,14 @@ std::unique_ptr<EditorWindow> ScriptedWindows::createEditorWindow(MainWindow&,
     return std::make_unique<ScriptedEditorWindow>();
 }
 
-bool ScriptedDialogs::runFileDialog(FileDialogRequest& r) {
-    // One chosen file: its full path, closed by a double NUL; a dialog of the other kind, or a name
-    // longer than its buffer, is cancelled.
+bool ScriptedDialogs::runFileDialog(const FileDialogRequest& request, FileDialogResult& result) {
+    // One chosen file: its full path, closed by a double NUL in the Win32 dialog's buffer; a dialog of the other
+    // kind, or a name longer than its buffer, is cancelled.
+    DialogBuffer r = dialogBufferFor(request);
     if (!answered || r.save != save || path.size() + 2 > r.file.size()) return false;
     std::memset(r.file.data(), 0, r.file.size());
     std::memcpy(r.file.data(), path.data(), path.size());
+    result = resultOf(r);
     return true;
 }
 

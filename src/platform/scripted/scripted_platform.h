@@ -96,7 +96,7 @@ struct ScriptedWindows : Windows {
 
 // The answer the command has set for the next dialog; none: the user cancels.
 struct ScriptedDialogs : Dialogs {
-    bool runFileDialog(FileDialogRequest& request) override;
+    bool runFileDialog(const FileDialogRequest& request, FileDialogResult& result) override;
     std::string path;
     bool save = false, answered = false;
 };
