@@ -172,10 +172,20 @@ public:
     virtual bool runFileDialog(const FileDialogRequest& request, FileDialogResult& result) = 0;
 };
 
-// The clipboard, call by call.
+// The clipboard: a text put on it whole, and read from it; putText is made of the calls below on a clipboard that
+// is opened and closed (Windows'), and is one call on one that is not.
 class Clipboard {
 public:
     virtual ~Clipboard() = default;
+    // Replaces the whole content with the text (an empty text leaves it empty), with `owner` (one of our windows)
+    // its owner; false when the clipboard could not be opened, and then nothing on it changed.
+    virtual bool putText(void* owner, const std::string& text) {
+        if (!open(owner)) return false;
+        empty();
+        const bool ok = text.empty() || setText(text);
+        close();
+        return ok;
+    }
     virtual bool open(void* owner) = 0;  // owner: one of our windows, which owns it after emptying
     virtual void empty() = 0;
     // One movable CF_TEXT block, zero-terminated.

@@ -8,6 +8,14 @@
 
 namespace vantrel::platform::qt {
 
+bool QtClipboard::putText(void*, const std::string& text) {
+    if (text.empty()) {
+        empty();
+        return true;
+    }
+    return setText(text);
+}
+
 void QtClipboard::empty() { QGuiApplication::clipboard()->clear(); }
 
 // The text up to its first NUL, as the system's text format holds it.

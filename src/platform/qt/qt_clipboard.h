@@ -9,9 +9,11 @@
 
 namespace vantrel::platform::qt {
 
-// Qt's clipboard needs no opening: open always succeeds, empty and setText change it at once.
+// Qt's clipboard needs no opening: a text is put on it in one call; open always succeeds, empty and setText change
+// it at once.
 class QtClipboard : public Clipboard {
 public:
+    bool putText(void*, const std::string& text) override;
     bool open(void*) override { return true; }
     void empty() override;
     bool setText(const std::string& text) override;
