@@ -109,6 +109,9 @@ struct FileDialogResult {
     std::vector<std::string> paths;
     std::string fileName;
     std::uint32_t filterIndex = 0;
+    // The names came through the ANSI code page, which puts "?" for what it cannot hold (Windows' dialogs); false
+    // where they come as they are, and "?" is a character of a name.
+    bool throughCodePage = true;
 };
 
 // OPENFILENAME flags, with their Windows values.

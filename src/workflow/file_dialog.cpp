@@ -68,14 +68,14 @@ THIODialog::THIODialog(std::string name, Platform& platform, MainWindow* owner, 
 
 void THIODialog::chosen(const FileDialogResult& result) {
     object_->fileName = result.fileName;
-    for (const std::string& path : result.paths) fire(path);
+    for (const std::string& path : result.paths) fire(path, result.throughCodePage);
 }
 
 // A name that names no file ends its road here, and the user learns why: the editor, the boxes and
 // "namen" stay as they were. Device names (the preset "nul" among them) go on and load nothing.
-void THIODialog::fire(const std::string& path) {
+void THIODialog::fire(const std::string& path, bool throughCodePage) {
     std::string why;
-    if (lostCharacters(path))
+    if (throughCodePage && lostCharacters(path))
         why = "its name holds characters outside the system's code page.";
     else if (namesNoFile && namesNoFile(path))
         why = "no such file.";

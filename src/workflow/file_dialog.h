@@ -88,7 +88,7 @@ public:
 
 private:
     void chosen(const platform::FileDialogResult& result) override;
-    void fire(const std::string& path);
+    void fire(const std::string& path, bool throughCodePage);
 };
 
 class THISDialog : public FileDialogElement {

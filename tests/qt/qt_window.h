@@ -25,26 +25,35 @@ namespace vantrel::qttest {
 // Answers modal windows in order as they come up: each step looks at the active modal widget and, when it is
 // the one it answers, gives the action to take on it. The action runs from a timer of its own, so that a modal
 // it opens in turn (the overwrite question over the save dialog) is answered too. A step not met within a few
-// seconds closes the modal, so a test never hangs.
+// seconds, or a modal no step waits for (a message box the test did not expect), is closed and named in failure,
+// so a test never hangs.
 class ModalScript {
 public:
     using Action = std::function<void()>;
     using Step = std::function<Action(QWidget* modal)>;
-    void then(Step step) {
-        steps_.push_back(std::move(step));
-        if (!timer_.isActive()) timer_.start(5);
-    }
+    void then(Step step) { steps_.push_back(std::move(step)); }
     bool done() const { return steps_.empty(); }
     std::string failure;  // what went wrong, empty when every step was met
 
     ModalScript() {
         QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+        timer_.start(5);
     }
 
 private:
     void poll() {
-        if (steps_.empty()) return timer_.stop();
         QWidget* modal = QApplication::activeModalWidget();
+        if (steps_.empty()) {
+            if (!modal || modal == last_) return void(waited_ = 0);
+            if (++waited_ > 400) {
+                const auto* box = qobject_cast<QMessageBox*>(modal);
+                failure = "an unexpected modal: " + modal->windowTitle().toStdString() +
+                          (box ? " | " + box->text().toStdString() : std::string());
+                modal->close();
+                waited_ = 0;
+            }
+            return;
+        }
         if (modal && modal != last_) {
             if (Action act = steps_.front()(modal)) {
                 last_ = modal;

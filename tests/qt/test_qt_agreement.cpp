@@ -36,6 +36,7 @@ const Definition kDefinitions[] = {
 
 class QtCliAgreement : public ::testing::TestWithParam<Definition>, public qttest::QtWindowTest {
 protected:
+    void TearDown() override { EXPECT_EQ(modals.failure, "") << "no modal may be left unanswered"; }
     void settle() {
         for (int i = 0; i < 2000 && !modals.done(); ++i) QTest::qWait(5);
         ASSERT_EQ(modals.failure, "");

@@ -21,6 +21,7 @@ namespace {
 
 class QtEditor : public ::testing::Test, public QtWindowTest {
 protected:
+    void TearDown() override { EXPECT_EQ(modals.failure, "") << "no modal may be left unanswered"; }
     QAbstractScrollArea* editor() { return control<QAbstractScrollArea>(kIdDefinitionMemo); }
     void load(const std::string& bytes) {
         write("Item.rte/Item.ini", bytes);

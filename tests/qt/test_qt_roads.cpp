@@ -20,6 +20,7 @@ namespace {
 
 class QtRoads : public ::testing::Test, public QtWindowTest {
 protected:
+    void TearDown() override { EXPECT_EQ(modals.failure, "") << "no modal may be left unanswered"; }
     // Waits, with a bound, until the modal steps are met.
     void settle() {
         for (int i = 0; i < 2000 && !modals.done(); ++i) QTest::qWait(5);
@@ -149,7 +150,7 @@ TEST_F(QtRoads, TypicalUseThroughTheRealDialogs) {
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "IncludeFile = Base.rte/Devices/Pistol.rte/Pistol.ini");
 }
 
-TEST_F(QtRoads, LoadingTwoFilesAtOnceAndAUtf8Name) {
+TEST_F(QtRoads, LoadingTwoFilesAtOnceAndNamesAsLinuxHasThem) {
     write("Mods/Two.rte/a.ini", "first");
     write("Mods/Two.rte/b.ini", "second");
     modals.then([&](QWidget* w) -> qttest::ModalScript::Action {
@@ -174,6 +175,14 @@ TEST_F(QtRoads, LoadingTwoFilesAtOnceAndAUtf8Name) {
     click(kIdLoadButton);
     settle();
     EXPECT_EQ(box(kIdSourceFolderEdit)->text().toStdString(), "Grüße.rte/");
+
+    // "?" is a character of a Linux name, not a character a code page lost.
+    write("Mods/Why?.rte/A?.ini", "asked");
+    modals.then(qttest::typeFileName(path("Mods/Why?.rte/A?.ini")));
+    click(kIdLoadButton);
+    settle();
+    EXPECT_EQ(editorText(), "asked\r\n");
+    EXPECT_EQ(schema->FileNameVar->value(0).toText(), "A?.ini");
 }
 
 TEST_F(QtRoads, DeviceOpensTheIndexInTheSetEditorOrSaysWhyNot) {

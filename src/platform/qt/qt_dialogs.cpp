@@ -46,6 +46,7 @@ bool QtDialogs::runFileDialog(const FileDialogRequest& request, FileDialogResult
     if (!request.presetName.empty()) dialog.selectFile(fromBytes(request.presetName));
     if (dialog.exec() != QDialog::Accepted) return false;
     result = {};
+    result.throughCodePage = false;  // UTF-8 names, as the file system has them
     for (const QString& f : dialog.selectedFiles())
         result.paths.push_back(toBytes(QDir::cleanPath(QFileInfo(f).absoluteFilePath())));
     if (result.paths.empty()) return false;
