@@ -150,7 +150,12 @@ TEST(MoveBig, ADefinitionRewrittenInPartsIsWhatOneReadingGives) {
 // make them: the file that was to replace the index never takes its place.
 class SavesFail : public platform::posix::PosixFileSystem {
 public:
-    platform::FileError moveReplacing(const std::string&, const std::string&) override { return full(); }
+    platform::FileError moveReplacing(const std::string& from, const std::string& to) override {
+        // The move's mark in its copy is no save.
+        if (to.size() > 13 && to.compare(to.size() - 13, 13, ".vantrel-move") == 0)
+            return PosixFileSystem::moveReplacing(from, to);
+        return full();
+    }
     platform::FileError replaceKeeping(const std::string&, const std::string&) override { return full(); }
 
 private:

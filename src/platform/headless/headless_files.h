@@ -65,6 +65,30 @@ public:
         if (keepStates) states.push_back(files);
     }
 
+    // The tree primitives (headless_tree.cpp): folders are `folders`, a path's parts are separated by
+    // "/" or "\\", and a link to a folder is a `symlinks` entry whose target is one.
+    FileError listFolder(const std::string& path, bool followLinks, std::vector<FolderEntry>& entries) override;
+    FileError makeFolder(const std::string& path, std::uint32_t mode) override;
+    FileError renameFolder(const std::string& from, const std::string& to) override;
+    FileError removeTree(const std::string& path, std::string& failedAt) override;
+    FileError copyFile(const std::string& from, const std::string& to) override;
+    FileError keepTimes(const std::string& like, const std::string& path) override;
+    FileError identity(const std::string& path, bool followLinks, FileIdentity& id) override;
+    std::unique_ptr<FolderLock> lockFolder(const std::string& folder, const std::string& holder,
+                                           const std::function<void(const std::string&)>& waiting,
+                                           FileError& error) override;
+    // What the tree primitives keep and how they fail. A folder in `readOnly` takes no new names and
+    // gives up none (a removal inside it fails).
+    std::map<std::string, std::uint32_t> modes;      // path -> permission bits (0644 / 0755 when absent)
+    std::map<std::string, std::int64_t> times;       // path -> modification time
+    std::set<std::string> unlistable;                // folders that cannot be listed
+    std::map<std::string, std::string> treeFails;    // path -> reason any tree primitive on it fails with
+    std::map<std::string, std::string> locks;        // folder -> who holds its lock (waited for: refused)
+    std::vector<std::string> lockWaits;              // what each lock that was waited for said of its holder
+    std::size_t copies = 0;                          // files copied by copyFile
+    // The parent folder of a path with either separator ("" for a bare name).
+    static std::string parentOf(const std::string& path);
+
     static std::string folderPart(const std::string& path);
     std::string resolve(const std::string& path) const;
     bool exists(const std::string& path) const;
