@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QImage>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -56,6 +57,12 @@ TEST_F(QtEditor, KeysTypeEditAndUndoAsOnWindows) {
     EXPECT_EQ(editorText(), "\r\n");
     QTest::keyClick(editor(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(editorText(), "ab\r\nc\r\n");
+    // A typed letter is its byte of the 8-bit code page, one cell as the editor draws it.
+    for (const char* typed : {"\xc3\xa9", "\xe2\x82\xac"}) {  // é, then €
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8(typed));
+        QApplication::sendEvent(editor(), &key);
+    }
+    EXPECT_EQ(editorText(), "ab\r\nc\xe9?\r\n");
 }
 
 TEST_F(QtEditor, CompletionPopUpOffersTheTextsWordsAndAClickTakesOne) {

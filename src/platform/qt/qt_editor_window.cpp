@@ -148,8 +148,10 @@ protected:
     void keyPressEvent(QKeyEvent* e) override {
         if (const int key = virtualKey(e->key())) w_.client_.keyDown(key, modsOf(e->modifiers()));
         // What the key types, as the system's character messages would bring it; control characters come as keys.
+        // The editor's bytes are characters of an 8-bit code page, as it draws them: Latin-1 here, and "?" for a
+        // character beyond it, as Windows' ANSI code page gives.
         if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return;
-        for (const char c : e->text().toUtf8()) w_.client_.charTyped(static_cast<unsigned char>(c));
+        for (const QChar c : e->text()) w_.client_.charTyped(c.unicode() < 256 ? static_cast<unsigned char>(c.unicode()) : '?');
     }
     void mousePressEvent(QMouseEvent* e) override { press(e, 1); }
     void mouseDoubleClickEvent(QMouseEvent* e) override { press(e, 2); }
