@@ -4,6 +4,8 @@ its resident size then, and the load of a 100 MB definition through the real ope
 until the program's CPU time stops growing) with the resident size after it. Prints the figures; asserts nothing.
 
     tests/qt/measure_native.py [PROGRAM]   (default: build/release/vantrel, as run.sh builds it)
+    tests/qt/measure_native.py --wine      the same start of build/windows/vantrel.exe in run.sh's Wine prefix
+                                           (start and resident size only: its dialog is Wine's)
 """
 import os
 import subprocess
@@ -42,7 +44,11 @@ def until_idle(pid, quiet_s=0.3, bound_s=120):
 
 
 def main():
-    program = os.path.realpath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "release", "vantrel"))
+    wine = sys.argv[1:] == ["--wine"]
+    if wine:
+        program = ["/usr/lib/wine/wine64", os.path.join(ROOT, "build", "windows", "vantrel.exe")]
+    else:
+        program = [os.path.realpath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "release", "vantrel"))]
     read, write = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
                             pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -50,6 +56,8 @@ def main():
     with os.fdopen(read) as f:
         env = {**os.environ, "DISPLAY": ":" + f.readline().strip()}
     env.pop("WAYLAND_DISPLAY", None)
+    if wine:
+        env.update(WINEPREFIX=os.path.join(ROOT, "build", "wine", "run"), WINEDEBUG="-all")
     game = tempfile.mkdtemp(prefix="vantrel-measure-")
     os.makedirs(os.path.join(game, "Base.rte"))
     os.makedirs(os.path.join(game, "Big.rte"))
@@ -60,7 +68,8 @@ def main():
     xdo = lambda *a: subprocess.run(["xdotool", *a], env=env, capture_output=True, text=True)  # noqa: E731
     try:
         t0 = time.monotonic()
-        app = subprocess.Popen([program, game], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        app = subprocess.Popen(program + ([] if wine else [game]), cwd=game, env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
         while "IsViewable" not in subprocess.run(["xwininfo", "-name", "Vantrel 0.2"], env=env, capture_output=True,
                                                  text=True).stdout:
             time.sleep(0.002)
@@ -68,6 +77,10 @@ def main():
         until_idle(app.pid)
         empty = status(app.pid, "VmRSS")
         print(f"start until the main window is mapped: {mapped * 1000:.0f} ms; resident then: {empty:.1f} MB")
+        if wine:
+            app.terminate()
+            app.wait(timeout=10)
+            return
         xdo("mousemove", "37", "35", "click", "1")
         xdo("search", "--sync", "--onlyvisible", "--name", "^Open Dialog$")
         until_idle(app.pid)
