@@ -143,6 +143,13 @@ struct DocumentOpen {
     ProgramStart program;
 };
 
+// A failure a message box tells, as a value as well: what was being done ("read", "save"), the file, and the
+// reason, so that a front end that tells it its own way (vantrel-cli) need not read it out of the message.
+struct Failure {
+    std::string what, path, reason;
+    bool operator==(const Failure&) const = default;
+};
+
 class EditorWindow;
 class EditorWindowClient;
 
@@ -158,6 +165,11 @@ public:
     virtual void infoBox(const std::string& caption, const std::string& text) = 0;
     // A message box owned by the main window telling the user that something failed.
     virtual void errorBox(const std::string& caption, const std::string& text) = 0;
+    // The same box for a failure that is also handed over as a value; a window shows only the box.
+    virtual void failureBox(const std::string& caption, const std::string& text, const Failure& failure) {
+        (void)failure;
+        errorBox(caption, text);
+    }
 
     virtual std::unique_ptr<MainWindow> createMainWindow(const MainWindowSettings& settings) = 0;
     virtual std::unique_ptr<EditBox> createEditBox(MainWindow& parent, const ControlSettings& settings) = 0;

@@ -76,11 +76,12 @@ void THIODialog::chosen(const FileDialogResult& result) {
 void THIODialog::fire(const std::string& path, bool throughCodePage) {
     std::string why;
     if (throughCodePage && lostCharacters(path))
-        why = "its name holds characters outside the system's code page.";
+        why = "its name holds characters outside the system's code page";
     else if (namesNoFile && namesNoFile(path))
-        why = "no such file.";
+        why = "no such file";
     if (!why.empty()) {
-        platform_.windows().errorBox(settings_.messageCaption, "Cannot read \"" + path + "\": " + why);
+        platform_.windows().failureBox(settings_.messageCaption, "Cannot read \"" + path + "\": " + why + ".",
+                                       {"read", path, why});
         return;
     }
     onSelect.fire(TData::str(path));

@@ -182,6 +182,7 @@ TEST_F(SchemaTest, LoadRoad) {
         ASSERT_EQ(host.errorBoxes.size(), 1u) << typed;
         EXPECT_EQ(host.errorBoxes[0].caption, "Vantrel 0.2");
         EXPECT_EQ(host.errorBoxes[0].text, "Cannot read \"" + typed + "\": no such file.");
+        EXPECT_EQ(host.failures.back(), (platform::Failure{"read", typed, "no such file"})) << "told as a value too";
     }
     host.errorBoxes.clear();
     willOpen(std::string("C:\\Other.rte") + '\0' + "Missing.ini" + '\0' + "Present.ini");
@@ -263,6 +264,9 @@ TEST_F(SchemaTest, RewriteAndSaveRoad) {
     ASSERT_EQ(host.errorBoxes.size(), 1u);
     EXPECT_NE(host.errorBoxes[0].text.find("C:\\out\\locked.ini"), std::string::npos);
     EXPECT_NE(host.errorBoxes[0].text.find("being used by another process"), std::string::npos);
+    ASSERT_EQ(host.failures.size(), 1u);
+    EXPECT_EQ(host.failures[0], (platform::Failure{"save", "C:\\out\\locked.ini",
+                                                   host.unwritable["C:\\out\\locked.ini"]}));
 }
 
 // The rewrite reads the editor's text where it stands: untouched runs of loaded lines and edited lines

@@ -79,6 +79,10 @@ public:
     void errorBox(const std::string& caption, const std::string& text) override {
         errorBoxes.push_back({caption, text});
     }
+    void failureBox(const std::string& caption, const std::string& text, const Failure& failure) override {
+        failures.push_back(failure);
+        errorBox(caption, text);
+    }
 
     std::unique_ptr<MainWindow> createMainWindow(const MainWindowSettings& settings) override;
     std::unique_ptr<EditBox> createEditBox(MainWindow& parent, const ControlSettings& settings) override;
@@ -97,6 +101,7 @@ public:
     // What happened.
     bool commonControlsInitialised = false;
     std::vector<Box> infoBoxes, errorBoxes;
+    std::vector<Failure> failures;  // those of the error boxes that were handed over as values too
 
     // The controls, in creation order.
     HeadlessMainWindow* mainWindow = nullptr;
@@ -182,6 +187,7 @@ public:
     int& clientH = screen.clientH;
     std::vector<Box>& infoBoxes = screen.infoBoxes;
     std::vector<Box>& errorBoxes = screen.errorBoxes;
+    std::vector<Failure>& failures = screen.failures;
     bool& commonControlsInitialised = screen.commonControlsInitialised;
     HeadlessMainWindow*& mainWindow = screen.mainWindow;
     std::vector<HeadlessEditBox*>& editBoxes = screen.editBoxes;

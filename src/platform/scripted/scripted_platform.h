@@ -78,6 +78,10 @@ struct ScriptedWindows : Windows {
     int logPixelsY() override { return 96; }
     void infoBox(const std::string&, const std::string& text) override { boxes.push_back(text); }
     void errorBox(const std::string&, const std::string& text) override { boxes.push_back(text); }
+    void failureBox(const std::string&, const std::string& text, const Failure& failure) override {
+        failures.push_back(failure);
+        boxes.push_back(text);
+    }
     std::unique_ptr<MainWindow> createMainWindow(const MainWindowSettings& settings) override;
     std::unique_ptr<EditBox> createEditBox(MainWindow& parent,
                                                      const ControlSettings& settings) override;
@@ -92,6 +96,7 @@ struct ScriptedWindows : Windows {
     std::vector<ScriptedEditBox*> editBoxes;
     std::vector<ScriptedButton*> buttons;
     std::vector<std::string> boxes;  // the texts of the message boxes, in order
+    std::vector<Failure> failures;   // the failures among them handed over as values, in order
 };
 
 // The answer the command has set for the next dialog; none: the user cancels.
