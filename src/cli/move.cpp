@@ -12,6 +12,7 @@
 #include "cli/file_checks.h"
 #include "cli/index_rule.h"
 #include "cli/module_index.h"
+#include "cli/move_check.h"
 #include "cli/progress.h"
 #include "cli/unified_diff.h"
 #include "game/move_steps.h"
@@ -93,11 +94,15 @@ public:
         s.dryRun = o_.dryRun;
         s.helpers = h_.helpers;
         s.report = [this](const game::MoveEvent& e) { render(e); };
-        s.beforeWriting = h_.beforeWriting;
+        // The game as the move would leave it is read first: a move it could not load is refused.
+        s.beforeWriting = [this, outer = h_.beforeWriting](const game::MoveFacts& f) {
+            return lookAhead(f) && (!outer || outer(f));
+        };
         game::MoveSteps steps(*h_.fs, n, rules_, std::move(s));
         const game::MoveResult r = steps.run();
         progress_.clear();
         if (r == game::MoveResult::Refused || r == game::MoveResult::Failed) return 1;
+        if (o_.dryRun && !steps.facts().targetThere) lookAhead(steps.facts());
         if (o_.dryRun) return steps.facts().targetThere ? indexDiff(steps.facts()) : dryRun(steps.facts());
         check(n);
         return 0;
@@ -140,6 +145,35 @@ private:
             std::fprintf(h_.err, "%s: %s: moved, but not enough memory to check it\n", program_.c_str(),
                          escaped(n.target).c_str());
         }
+    }
+
+    // What resolves today and would not after the move, told; false when that refuses the move (a dry
+    // run tells it as comments of its patch, --force moves all the same).
+    bool lookAhead(const game::MoveFacts& f) {
+        std::vector<game::LostReference> lost;
+        try {
+            lost = lostByMove(*h_.fs, f.names.game, plannedMove(f, o_.removeSource, [&](const std::string& from, std::string& b) {
+                                  std::string before;
+                                  if (!readAll(from, before)) return false;
+                                  if (rules_.foldCase) rules_.foldCase(before);
+                                  b = game::rewriteReferences(before, f.names);
+                                  return true;
+                              }));
+        } catch (const std::bad_alloc&) {
+            std::fprintf(h_.err, "%s: %s: not enough memory to read the game as the move would leave it\n",
+                         program_.c_str(), escaped(o_.module).c_str());
+            return o_.force;
+        }
+        const std::string text = lostReferencesText(lost, f.names.module, o_.force || o_.dryRun);
+        if (text.empty()) return true;
+        progress_.clear();
+        // Line by line, each escaped (a dry run's as comments of its patch).
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = text.find('\n', at);
+            std::fprintf(h_.out, "%s%s\n", o_.dryRun ? "# " : "", escaped(text.substr(at, end - at)).c_str());
+            at = end + 1;
+        }
+        return o_.force || o_.dryRun;
     }
 
     // A whole file through the file primitives (a device's name is a file's name where the system says so).

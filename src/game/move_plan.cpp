@@ -1,6 +1,9 @@
 // The move's plan: names, the mark, the verdict on a target, and the reference rule.
 #include "game/move_plan.h"
 
+#include "game/after_move.h"
+#include "game/categories.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -198,7 +201,12 @@ void ReferenceRewrite::finish(std::string& out) {
     carry_.clear();
 }
 
-void ReferenceRewrite::rewrite(std::string_view text, std::string& out) {
+void ReferenceRewrite::rewrite(std::string_view original, std::string& out) {
+    // A preset of the module is named by its module's name, not a path: it becomes the main module's.
+    std::string_view text = original;
+    if (!search_.empty() && rewritePresetNames(original, std::string_view(search_).substr(0, search_.size() - 1),
+                                               kMainModule, presets_))
+        text = presets_;
     std::size_t from = 0;
     for (std::size_t p = text.find(search_); p != std::string_view::npos; p = text.find(search_, p + 1)) {
         if (p > 0 && !startsPath(text[p - 1])) continue;

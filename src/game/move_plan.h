@@ -158,7 +158,7 @@ public:
 private:
     void rewrite(std::string_view text, std::string& out);
     std::string search_, replacement_, keep_;
-    std::string carry_;
+    std::string carry_, presets_;
     std::size_t count_ = 0;
 };
 std::string rewriteReferences(std::string_view text, const MoveNames& names);

@@ -48,16 +48,32 @@ void MoveSteps::step(const std::string& name) {
     if (settings_.report) settings_.report({MoveEvent::Kind::Step, {}, name});
 }
 
+// A stop request is held from before the locks are taken until they are given back: one that comes
+// while the move only reads ends it before anything is written, one that comes while it writes puts
+// everything back; either way no lock's note is left behind.
 MoveResult MoveSteps::run() {
+    fs_.saveStarts();
+    const MoveResult r = runHeld();
+    unlock();  // before a stop request held till now ends the program
+    fs_.saveEnds();
+    return r;
+}
+
+bool MoveSteps::stoppedBeforeWriting() {
+    if (!fs_.stopAsked()) return false;
+    fail(facts_.names.module, "stopped before anything was written");
+    return true;
+}
+
+MoveResult MoveSteps::runHeld() {
     if (!lock() || !look()) return MoveResult::Refused;
     if (facts_.targetThere) return onTarget();
     if (settings_.dryRun) return MoveResult::Done;
+    if (stoppedBeforeWriting()) return MoveResult::Refused;
     if (settings_.beforeWriting && !settings_.beforeWriting(facts_)) return MoveResult::Refused;
-    fs_.saveStarts();  // a stop request from here on puts everything back, then ends the program
+    if (stoppedBeforeWriting()) return MoveResult::Refused;
     MoveResult r = build() ? placeAndIndex() : MoveResult::Failed;
     if (r == MoveResult::Moved && settings_.removeSource) r = removeSource();
-    unlock();  // before a stop request held till now ends the program
-    fs_.saveEnds();
     return r;
 }
 
@@ -264,12 +280,10 @@ MoveResult MoveSteps::onTarget() {
     }
     if (settings_.dryRun) return MoveResult::Done;
     if (settings_.beforeWriting && !settings_.beforeWriting(facts_)) return MoveResult::Refused;
+    if (stoppedBeforeWriting()) return MoveResult::Refused;
     say(n.module + ": finishing the move that was cut short");
-    fs_.saveStarts();
     const bool saved = saveIndex();
     const bool removed = saved && (!settings_.removeSource || removeSource() == MoveResult::Moved);
-    unlock();
-    fs_.saveEnds();
     return removed ? MoveResult::Done : MoveResult::Failed;
 }
 

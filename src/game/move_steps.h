@@ -85,6 +85,8 @@ private:
     bool fail(const std::string& what, const std::string& why);
     void say(const std::string& line);
     void step(const std::string& name);
+    MoveResult runHeld();
+    bool stoppedBeforeWriting();
     bool lock();
     void unlock();
     bool look();

@@ -66,10 +66,11 @@ TEST_F(Game, MovesAModuleWithAndWithoutItsIndex) {
         const Outcome r = cli(kMove);
         EXPECT_EQ(r.rc, 0) << r.err;
         EXPECT_EQ(get("Base.rte/Devices.ini"), kIndex + c.lines);
-        // The move ends with the check of the moved module: the script's library was never there.
+        // The move ends with the check of the moved module: the script's library was never there, nor
+        // the door the gun copies.
         EXPECT_NE(r.out.find("Base.rte/Devices/Arms.rte/Gun/Gun.lua:1: "), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("checked Base.rte/Devices/Arms.rte: "), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find(", 1 do not resolve\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(", 2 do not resolve\n"), std::string::npos) << r.out;
         const std::string t = "Base.rte/Devices/Arms.rte/";
         EXPECT_EQ(get(t + "Gun/Gun.ini"),
                   "AddDevice = HDFirearm\n\tCopyOf = Base.rte/Door A\n\tSpriteFile = ContentFile\n"
@@ -361,22 +362,26 @@ TEST_F(Game, ARunWaitingForTheLockSaysWhoHoldsIt) {
 }
 
 // Ctrl+C while the copy is being built: the program ends by the signal and leaves nothing behind.
+// Ctrl+C once the lock is taken (while the move reads the game) or during the copy: nothing of the move
+// stays, not even the lock's note.
 TEST_F(Game, AnInterruptDuringTheCopyLeavesNothing) {
     put("Base.rte/Devices.ini", kIndex);
     putModule(dir_, "Arms.rte", true);
     for (int k = 0; k < 400; ++k) put("Arms.rte/Gun/Frame" + std::to_string(k) + ".ini", std::string(64 << 10, 'x') + "\n");
     const auto before = snapshot();
-    const pid_t run = start(kMove);
     const std::string temp = vantrel::game::moveNames(dir_.string(), vantrel::game::Category::Devices, "Arms.rte", {}).temp;
-    for (int k = 0; k < 2000 && !fs::exists(temp); ++k) ::usleep(1000);
-    ::kill(run, SIGINT);
-    int status = 0;
-    ::waitpid(run, &status, 0);
-    fs::remove(at(".stdout")), fs::remove(at(".stderr"));
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) GTEST_SKIP() << "the move was done before the signal came";
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
-    EXPECT_EQ(snapshot(), before);
-    EXPECT_FALSE(fs::exists(temp));
+    for (const std::string& moment : {at(".vantrel-lock").string(), temp}) {
+        const pid_t run = start(kMove);
+        for (int k = 0; k < 2000 && !fs::exists(moment); ++k) ::usleep(1000);
+        ::kill(run, SIGINT);
+        int status = 0;
+        ::waitpid(run, &status, 0);
+        fs::remove(at(".stdout")), fs::remove(at(".stderr"));
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) GTEST_SKIP() << "the move was done before the signal came";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << moment << ": " << status;
+        EXPECT_TRUE(snapshot() == before) << "stopped at " << moment << ", the move left something";
+        EXPECT_FALSE(fs::exists(temp));
+    }
 }
 
 }  // namespace
