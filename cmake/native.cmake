@@ -50,7 +50,8 @@ list(REMOVE_ITEM VANTREL_POSIX_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/posix/la
 add_library(vantrel_posix STATIC ${VANTREL_POSIX_SOURCES})
 target_link_libraries(vantrel_posix PUBLIC vantrel_platform)
 # The program's own allocation function (large blocks on huge pages) belongs to the program alone.
-add_executable(vantrel-cli src/app/main_cli.cpp src/platform/posix/large_blocks.cpp)
+add_executable(vantrel-cli src/app/main_cli.cpp src/platform/scripted/scripted_platform.cpp
+  src/platform/posix/large_blocks.cpp)
 target_link_libraries(vantrel-cli PRIVATE vantrel_cli vantrel_posix)
 
 # Its tests: the parts on their own, and the built program run on real files.

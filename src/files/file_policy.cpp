@@ -315,11 +315,11 @@ FileWriteResult saveFile(platform::FileSystem& fs, const std::string& path, std:
     return saveFile(fs, path, Producer([bytes](const PieceWriter& write) { return write(bytes); }));
 }
 
-std::string findSystemProgram(platform::FileSystem& fs, const std::string& programName) {
+std::string findSystemProgram(platform::FileSystem& fs, const std::string& programName, char separator) {
     if (programName.empty() || programName.find_first_of("\\/:") != std::string::npos) return {};
     for (const std::string& folder : fs.systemFolders()) {
         if (folder.empty()) continue;
-        std::string candidate = folder + "\\" + programName;
+        std::string candidate = folder + separator + programName;
         const platform::PathFacts facts = fs.facts(candidate);
         if (!facts.error && !facts.folder) return candidate;
     }

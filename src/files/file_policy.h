@@ -56,6 +56,6 @@ std::string cannotSaveMessage(const std::string& path, const platform::FileWrite
 // The file of a program taken only from the system's own folders (never from the current folder,
 // which follows the dialogs into downloaded items' folders, the program's folder or PATH); empty
 // when it is not there or the name holds a folder of its own.
-std::string findSystemProgram(platform::FileSystem& fs, const std::string& programName);
+std::string findSystemProgram(platform::FileSystem& fs, const std::string& programName, char separator = '\\');
 
 }  // namespace vantrel::files

@@ -13,9 +13,9 @@
 #include "platform/file_system.h"
 #include "platform/platform.h"
 
-namespace vantrel::cli {
+namespace vantrel::platform::scripted {
 
-class ScriptedEditBox : public platform::EditBox {
+class ScriptedEditBox : public EditBox {
 public:
     explicit ScriptedEditBox(int id, std::string text) : id(id), text_(std::move(text)) {}
     std::string text() const override { return text_; }
@@ -30,7 +30,7 @@ private:
     int caret_ = 0;
 };
 
-class ScriptedButton : public platform::PushButton {
+class ScriptedButton : public PushButton {
 public:
     explicit ScriptedButton(int id) : id(id) {}
     void click() {
@@ -39,7 +39,7 @@ public:
     const int id;
 };
 
-class ScriptedMainWindow : public platform::MainWindow {
+class ScriptedMainWindow : public MainWindow {
 public:
     void* nativeHandle() const override { return const_cast<ScriptedMainWindow*>(this); }
     int clientWidth() const override { return 488; }  // the window's client area at 96 DPI
@@ -55,7 +55,7 @@ private:
 };
 
 // The editor's window, never painted: the editor keeps its text whatever the window shows.
-class ScriptedEditorWindow : public platform::EditorWindow {
+class ScriptedEditorWindow : public EditorWindow {
 public:
     void focus() override { focused_ = true; }
     bool hasFocus() const override { return focused_; }
@@ -63,7 +63,7 @@ public:
     int visibleColumns() const override { return 66; }  // what the window shows of a 7 x 12 cell
     int visibleRows() const override { return 36; }
     void setCaret(int, int, bool) override {}
-    void setScrollBars(const platform::ScrollBarState&, const platform::ScrollBarState&) override {}
+    void setScrollBars(const ScrollBarState&, const ScrollBarState&) override {}
     void showCompletion(const std::vector<std::string>&, int, int, int) override {}
     void hideCompletion() override {}
     void requestIdle() override {}  // the background work is only for what the window shows
@@ -73,35 +73,40 @@ private:
     bool focused_ = false;
 };
 
-struct ScriptedWindows : platform::Windows {
+struct ScriptedWindows : Windows {
     void initCommonControls() override {}
     int logPixelsY() override { return 96; }
     void infoBox(const std::string&, const std::string& text) override { boxes.push_back(text); }
     void errorBox(const std::string&, const std::string& text) override { boxes.push_back(text); }
-    std::unique_ptr<platform::MainWindow> createMainWindow(const platform::MainWindowSettings& settings) override;
-    std::unique_ptr<platform::EditBox> createEditBox(platform::MainWindow& parent,
-                                                     const platform::ControlSettings& settings) override;
-    std::unique_ptr<platform::PushButton> createPushButton(platform::MainWindow& parent,
-                                                           const platform::ControlSettings& settings) override;
-    std::unique_ptr<platform::EditorWindow> createEditorWindow(platform::MainWindow& parent,
-                                                               const platform::ControlSettings& settings,
-                                                               platform::EditorWindowClient& client) override;
+    void failureBox(const std::string&, const std::string& text, const Failure& failure) override {
+        failures.push_back(failure);
+        boxes.push_back(text);
+    }
+    std::unique_ptr<MainWindow> createMainWindow(const MainWindowSettings& settings) override;
+    std::unique_ptr<EditBox> createEditBox(MainWindow& parent,
+                                                     const ControlSettings& settings) override;
+    std::unique_ptr<PushButton> createPushButton(MainWindow& parent,
+                                                           const ControlSettings& settings) override;
+    std::unique_ptr<EditorWindow> createEditorWindow(MainWindow& parent,
+                                                               const ControlSettings& settings,
+                                                               EditorWindowClient& client) override;
     void runMessageLoop() override {}
 
     ScriptedMainWindow* mainWindow = nullptr;
     std::vector<ScriptedEditBox*> editBoxes;
     std::vector<ScriptedButton*> buttons;
     std::vector<std::string> boxes;  // the texts of the message boxes, in order
+    std::vector<Failure> failures;   // the failures among them handed over as values, in order
 };
 
 // The answer the command has set for the next dialog; none: the user cancels.
-struct ScriptedDialogs : platform::Dialogs {
-    bool runFileDialog(platform::FileDialogRequest& request) override;
+struct ScriptedDialogs : Dialogs {
+    bool runFileDialog(const FileDialogRequest& request, FileDialogResult& result) override;
     std::string path;
     bool save = false, answered = false;
 };
 
-struct ScriptedClipboard : platform::Clipboard {
+struct ScriptedClipboard : Clipboard {
     bool open(void*) override { return true; }
     void empty() override { text.clear(); }
     bool setText(const std::string& t) override { return text = t, true; }
@@ -111,20 +116,20 @@ struct ScriptedClipboard : platform::Clipboard {
 };
 
 // The command opens no index in a text editor: nothing is started.
-struct NoProcesses : platform::Processes {
-    int startProgram(const platform::ProgramStart&) override { return 2; }
+struct NoProcesses : Processes {
+    int startProgram(const ProgramStart&) override { return 2; }
     std::string startFolder() override { return {}; }
 };
 
-class ScriptedPlatform : public platform::Platform {
+class ScriptedPlatform : public Platform {
 public:
-    explicit ScriptedPlatform(platform::FileSystem& files) : files_(files) {}
+    explicit ScriptedPlatform(FileSystem& files) : files_(files) {}
 
-    platform::Windows& windows() override { return screen; }
-    platform::Dialogs& dialogs() override { return dialogs_; }
-    platform::Clipboard& clipboard() override { return clip; }
-    platform::Processes& processes() override { return processes_; }
-    platform::FileSystem& fileSystem() override { return files_; }
+    Windows& windows() override { return screen; }
+    Dialogs& dialogs() override { return dialogs_; }
+    Clipboard& clipboard() override { return clip; }
+    Processes& processes() override { return processes_; }
+    FileSystem& fileSystem() override { return files_; }
 
     // The next open dialog returns this one full path, as the user's choice of one file.
     void answerOpen(const std::string& dialogPath) { answer(dialogPath, false); }
@@ -146,9 +151,9 @@ private:
         dialogs_.answered = true;
     }
 
-    platform::FileSystem& files_;
+    FileSystem& files_;
     ScriptedDialogs dialogs_;
     NoProcesses processes_;
 };
 
-}  // namespace vantrel::cli
+}  // namespace vantrel::platform::scripted

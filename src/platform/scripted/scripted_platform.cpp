@@ -1,10 +1,12 @@
 // The command's backend: its controls, its answers to the file dialogs.
-#include "cli/scripted_platform.h"
+#include "platform/scripted/scripted_platform.h"
+
+#include "platform/dialog_buffer.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace vantrel::cli {
+namespace vantrel::platform::scripted {
 
 void ScriptedEditBox::setText(const std::string& text) {
     text_ = text;
@@ -30,38 +32,40 @@ std::array<unsigned char, 256> ScriptedEditorWindow::lowerCaseTable() const {
     return t;
 }
 
-std::unique_ptr<platform::MainWindow> ScriptedWindows::createMainWindow(const platform::MainWindowSettings&) {
+std::unique_ptr<MainWindow> ScriptedWindows::createMainWindow(const MainWindowSettings&) {
     auto w = std::make_unique<ScriptedMainWindow>();
     mainWindow = w.get();
     return w;
 }
 
-std::unique_ptr<platform::EditBox> ScriptedWindows::createEditBox(platform::MainWindow&,
-                                                                  const platform::ControlSettings& settings) {
+std::unique_ptr<EditBox> ScriptedWindows::createEditBox(MainWindow&,
+                                                                  const ControlSettings& settings) {
     auto e = std::make_unique<ScriptedEditBox>(settings.controlId, settings.text);
     editBoxes.push_back(e.get());
     return e;
 }
 
-std::unique_ptr<platform::PushButton> ScriptedWindows::createPushButton(platform::MainWindow&,
-                                                                        const platform::ControlSettings& settings) {
+std::unique_ptr<PushButton> ScriptedWindows::createPushButton(MainWindow&,
+                                                                        const ControlSettings& settings) {
     auto b = std::make_unique<ScriptedButton>(settings.controlId);
     buttons.push_back(b.get());
     return b;
 }
 
-std::unique_ptr<platform::EditorWindow> ScriptedWindows::createEditorWindow(platform::MainWindow&,
-                                                                            const platform::ControlSettings&,
-                                                                            platform::EditorWindowClient&) {
+std::unique_ptr<EditorWindow> ScriptedWindows::createEditorWindow(MainWindow&,
+                                                                            const ControlSettings&,
+                                                                            EditorWindowClient&) {
     return std::make_unique<ScriptedEditorWindow>();
 }
 
-bool ScriptedDialogs::runFileDialog(platform::FileDialogRequest& r) {
-    // One chosen file: its full path, closed by a double NUL; a dialog of the other kind, or a name
-    // longer than its buffer, is cancelled.
+bool ScriptedDialogs::runFileDialog(const FileDialogRequest& request, FileDialogResult& result) {
+    // One chosen file: its full path, closed by a double NUL in the Win32 dialog's buffer; a dialog of the other
+    // kind, or a name longer than its buffer, is cancelled.
+    DialogBuffer r = dialogBufferFor(request);
     if (!answered || r.save != save || path.size() + 2 > r.file.size()) return false;
     std::memset(r.file.data(), 0, r.file.size());
     std::memcpy(r.file.data(), path.data(), path.size());
+    result = resultOf(r);
     return true;
 }
 
@@ -75,4 +79,4 @@ void ScriptedPlatform::setText(int id, const std::string& text) {
         if (e->id == id) e->setText(text);
 }
 
-}  // namespace vantrel::cli
+}  // namespace vantrel::platform::scripted
