@@ -5,6 +5,7 @@
 #include <cctype>
 #include <limits>
 #include <mutex>
+#include <new>
 
 #include "files/file_policy.h"
 
@@ -227,14 +228,19 @@ bool MoveSteps::readIndex() {
     if (FileError e = fs_.identity(path, true, id)) return fail(path, "cannot read the index: " + e.reason);
     if (id.type == EntryType::Folder) return fail(path, "cannot read the index: a folder, not a file");
     if (id.type != EntryType::File) return fail(path, "cannot read the index: not a regular file (a device or a pipe)");
-    platform::FileReadResult r = files::readWholeFile(fs_, path, std::numeric_limits<std::uint64_t>::max());
-    if (r.status != platform::FileReadResult::Status::Ok)
-        return fail(path, "cannot read the index: " + (r.reason.empty() ? std::string("not a file") : r.reason));
-    const std::string why = rules_.indexProblem(r.bytes.view());
-    if (!why.empty()) return fail(path, why);
-    if (!settings_.dryRun && fs_.facts(path).readOnly)
-        return fail(path, "cannot save the index: " + fs_.reasonFor(platform::FileErrorKind::AccessDenied));
-    facts_.index = std::string(r.bytes.view());
+    // An index too large for the memory there is is named as such; nothing has been written yet.
+    try {
+        platform::FileReadResult r = files::readWholeFile(fs_, path, std::numeric_limits<std::uint64_t>::max());
+        if (r.status != platform::FileReadResult::Status::Ok)
+            return fail(path, "cannot read the index: " + (r.reason.empty() ? std::string("not a file") : r.reason));
+        const std::string why = rules_.indexProblem(r.bytes.view());
+        if (!why.empty()) return fail(path, why);
+        if (!settings_.dryRun && fs_.facts(path).readOnly)
+            return fail(path, "cannot save the index: " + fs_.reasonFor(platform::FileErrorKind::AccessDenied));
+        facts_.index = std::string(r.bytes.view());
+    } catch (const std::bad_alloc&) {
+        return fail(path, "cannot read the index: not enough memory for its " + std::to_string(id.size) + " bytes");
+    }
     return true;
 }
 
