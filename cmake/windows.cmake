@@ -13,7 +13,7 @@ target_link_libraries(vantrel PRIVATE vantrel_shell vantrel_win32)
 
 # vantrel-cli.exe: a console program, its room's library (the window's schema on the scripted backend, its own
 # controls in memory) with the Win32 file primitives.
-add_executable(vantrel-cli src/app/main_cli.cpp)
+add_executable(vantrel-cli src/app/main_cli.cpp src/platform/scripted/scripted_platform.cpp)
 target_link_libraries(vantrel-cli PRIVATE vantrel_cli vantrel_win32)
 
 # The end-to-end tests drive the real vantrel.exe from outside; scripts/test.sh runs them under Wine.

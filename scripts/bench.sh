@@ -269,17 +269,15 @@ done
 clip=$(wine_figure "edit_clipboard_bytes.$EDIT")
 ratio "editor on $EDIT: peak working set during a paste of $BIG, less what the clipboard's text costs any program that reads it (the floor: $(fmt bytes "$clip")) / the same bound" \
     bytes "$(minus "$(wine_figure "edit_peak_bytes.$EDIT.paste")" "$clip")" "$(wine_figure "edit_bound_bytes.$EDIT.paste")" 1 le
-LONG=(20MB)
-[ "$MODE" != smoke ] || LONG=(1MB)
+LONG=(20MiB 256MiB)
+[ "$MODE" != smoke ] || LONG=(1MiB)
 [ "$MODE" != large ] || LONG+=(1GiB)
 for tag in "${LONG[@]}"; do
-    limit "longest wait of a keystroke at the start of a $tag line, until painted" \
-        "$(wine_figure "keys_long_line_ms.$tag")" 16.7
-    # The first key typed at each place of the loaded line, and the longest of the keys typed after it there.
+    # Ten letters typed as one word at each place of a loaded line: the first key, and the longest of the nine after it.
     for place in start middle end; do
-        limit "the first key typed at the $place of a $tag line, until painted" \
+        limit "the first key typed at the $place of a $tag line, until on the screen" \
             "$(wine_figure "keys_place_first_ms.$tag.$place")" 16.7
-        limit "the longest wait of the keys typed after it at the $place of a $tag line, until painted" \
+        limit "the longest wait of the 9 keys typed after it at the $place of a $tag line, until on the screen" \
             "$(wine_figure "keys_place_later_ms.$tag.$place")" 16.7
     done
 done

@@ -26,6 +26,7 @@ VANTREL_PACKAGES=(
     cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
     wine64 wine xvfb xauth fonts-wine fonts-liberation x11-utils imagemagick python3 patch
+    qt6-base-dev
 )
 # run.sh without a display: a VNC server for its virtual display and noVNC for a browser.
 VANTREL_RUN_PACKAGES=(x11vnc novnc websockify)
@@ -53,11 +54,11 @@ ensure_packages() {
 
 # The settings the scripts read from the environment, each with its rule. A wrong value stops the script with a
 # message naming it; a VANTREL_ name that is none of these (a typo would otherwise be ignored without a word) is
-# named in a warning.
+# named in a warning. VANTREL_EDITOR is the native window's own (the text editor *Device* opens the index in).
 VANTREL_SETTINGS=(
     VANTREL_FUZZ_SECONDS:count VANTREL_E2E_TIMEOUT_S:positive VANTREL_E2E_TEST_BOUND_S:positive
     VANTREL_BENCH_WINE_TIMEOUT_S:positive VANTREL_JOBS:positive VANTREL_STARTED:count
-    VANTREL_E2E_SHARDS:positive
+    VANTREL_E2E_SHARDS:positive VANTREL_EDITOR:any
 )
 check_settings() {
     local name value entry rule known bad=0

@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
-# Starts vantrel.exe under Wine in a game folder.
+# Builds and starts the native window (Qt) in a game folder; with --wine, vantrel.exe under Wine instead.
 #
-#   scripts/run.sh [GAME_FOLDER] [-- PROGRAM_ARGUMENTS]
+#   scripts/run.sh [--wine] [GAME_FOLDER] [-- PROGRAM_ARGUMENTS]
 #   scripts/run.sh --help
 #
+#   --wine             the Win32 program, vantrel.exe, under Wine (its dialogs show Windows' paths, "*Device*" opens
+#                      Wine's Notepad)
 #   GAME_FOLDER        the folder that holds Base.rte and the item modules; the program starts there. Without one it
 #                      starts in a copy of the sample game folder examples/ under build/run/game, so that nothing it
 #                      saves lands in the checkout.
-#   PROGRAM_ARGUMENTS  given to vantrel.exe as they are (scripts/run.sh -- /ih).
+#   PROGRAM_ARGUMENTS  given to vantrel.exe as they are (scripts/run.sh --wine -- /ih); the native window takes none.
 #
 # With an X display in $DISPLAY the window appears there, as a window of that desktop. Without one it runs on a
 # virtual display of its own, served to this machine only through a VNC server and noVNC: the script prints the
 # address for a browser (the view is scaled to the browser's window), the VNC address for a viewer and a password
 # made for this run.
+#
+# The native window opens the index in the text editor VANTREL_EDITOR names, else in the desktop's one (xdg-open).
 #
 # Stopping: Ctrl+C, or SIGTERM or SIGHUP to the script (kill PID), ends the program, its Notepads and everything the
 # script started, the same way for each. Started in the background from a script, where the shell makes it ignore
@@ -25,9 +29,11 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 usage() { sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"; }
 GAME=
 PROGRAM_ARGS=()
+WINE=0
 while (($#)); do
     case $1 in
     --) shift; PROGRAM_ARGS=("$@"); break ;;
+    --wine) WINE=1 ;;
     -h | --help) usage; exit 0 ;;
     -*) usage >&2; die "unknown option $1" ;;
     *)
@@ -38,10 +44,11 @@ while (($#)); do
     shift
 done
 check_settings
+((WINE || !${#PROGRAM_ARGS[@]})) || { usage >&2; die "the native window takes no PROGRAM_ARGUMENTS (they are for --wine)"; }
 if [ -n "$GAME" ]; then
     [ -d "$GAME" ] || die "the game folder '$GAME' is no folder"
     GAME=$(realpath "$GAME")
-    [ -d "$GAME/Base.rte" ] || log "note: $GAME holds no Base.rte; \"*Device*\" opens .\\Base.rte\\Devices.ini from there"
+    [ -d "$GAME/Base.rte" ] || log "note: $GAME holds no Base.rte; \"*Device*\" opens Base.rte/Devices.ini from there"
 fi
 cd "$VANTREL_ROOT"
 RUN_DIR=$VANTREL_ROOT/build/run
@@ -66,10 +73,17 @@ if [ "$MODE" = vnc ]; then
     log "no X display: the program will run on a virtual display, served through VNC to this machine only"
 fi
 
-build_windows vantrel
-# A prefix of its own: the test prefix holds a stand-in Notepad, this one Wine's real one. The virtual desktop is set
-# for each run: on for a display of our own, off on a user's desktop.
-ensure_prefix "$VANTREL_WINE_DIR/run"
+if ((WINE)); then
+    build_windows vantrel
+    # A prefix of its own: the test prefix holds a stand-in Notepad, this one Wine's real one. The virtual desktop is
+    # set for each run: on for a display of our own, off on a user's desktop.
+    ensure_prefix "$VANTREL_WINE_DIR/run"
+    WHAT=vantrel.exe
+else
+    # Optimised, as the package has it (the native preset's build carries the sanitizers).
+    build_preset release vantrel
+    WHAT="the native window"
+fi
 
 if [ -z "$GAME" ]; then
     # A copy of the sample: files the user saves there stay between runs; what is missing comes back from examples/.
@@ -86,7 +100,7 @@ PIDS=()
 cleanup() {
     local pid
     trap - INT TERM HUP EXIT
-    stop_wineserver # the program and every Notepad it started
+    ((!WINE)) || stop_wineserver # the program and every Notepad it started
     for pid in "${PIDS[@]}"; do
         kill -- "-$pid" 2>/dev/null || kill "$pid" 2>/dev/null || true
     done
@@ -162,22 +176,31 @@ fi
 # (with a virtual display, everything ends with the program). Ctrl+C reaches only this script (the program runs in a
 # session of its own, or Wine would end it with code 1 before the trap ran); the trap ends everything in our prefix.
 # The program runs in the background only so that `wait` lets a trap run at once.
-if [ "$MODE" = vnc ]; then
-    set_virtual_desktop "$VANTREL_WINE_DIR/run" on
+if ((WINE)); then
+    if [ "$MODE" = vnc ]; then
+        set_virtual_desktop "$VANTREL_WINE_DIR/run" on
+    else
+        set_virtual_desktop "$VANTREL_WINE_DIR/run" off
+    fi
+    start_wineserver "$VANTREL_WINE_DIR/run" 3
+    log "starting vantrel.exe on $DISPLAY (Wine's messages: build/run/wine.log)"
+    (cd "$GAME" && exec setsid "$WINE64" "$VANTREL_ROOT/build/windows/vantrel.exe" "${PROGRAM_ARGS[@]}") \
+        </dev/null >"$RUN_DIR/wine.log" 2>&1 &
+    program=$!
 else
-    set_virtual_desktop "$VANTREL_WINE_DIR/run" off
+    # In a session of its own as under Wine; the trap ends it and what it started (the editor) with its group.
+    log "starting the native window on $DISPLAY (its messages: build/run/vantrel.log)"
+    (cd "$GAME" && exec setsid env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$VANTREL_ROOT/build/release/vantrel" "$GAME") \
+        </dev/null >"$RUN_DIR/vantrel.log" 2>&1 &
+    program=$!
+    PIDS+=("$program")
 fi
-start_wineserver "$VANTREL_WINE_DIR/run" 3
-log "starting vantrel.exe on $DISPLAY (Wine's messages: build/run/wine.log)"
-(cd "$GAME" && exec setsid "$WINE64" "$VANTREL_ROOT/build/windows/vantrel.exe" "${PROGRAM_ARGS[@]}") \
-    </dev/null >"$RUN_DIR/wine.log" 2>&1 &
-program=$!
 
-[ "$MODE" = vnc ] || log "vantrel.exe is running on $DISPLAY. $STOP_HINT"
+[ "$MODE" = vnc ] || log "$WHAT is running on $DISPLAY. $STOP_HINT"
 if [ "$MODE" = vnc ]; then
     cat <<MSG
 
-  vantrel.exe is running on the virtual display $DISPLAY, served to this machine only:
+  $WHAT is running on the virtual display $DISPLAY, served to this machine only:
     browser:  http://127.0.0.1:$web_port/vnc.html?autoconnect=1&resize=scale
     viewer:   127.0.0.1:$vnc_port   (vncviewer 127.0.0.1::$vnc_port)
     password: $password
@@ -189,8 +212,8 @@ fi
 
 rc=0
 wait "$program" || rc=$?
-log "vantrel.exe ended with exit code $rc"
-if [ "$MODE" = display ]; then
+log "$WHAT ended with exit code $rc"
+if ((WINE)) && [ "$MODE" = display ]; then
     # Notepads it started stay with our server, which ends 3 s after the last of them.
     VANTREL_SERVER_PREFIX=
 fi

@@ -2,9 +2,10 @@
 # Builds what the tests need and runs the test tiers; exits non-zero on any failure.
 #
 #   scripts/test.sh            the full run (what CI runs): native unit and integration tests, fuzz targets, the
-#                              benchmark smoke run, the Windows build, the release ZIP's check, the Debian package
-#                              installed in a fresh root, the end-to-end tests, the checks of scripts/run.sh (served
-#                              through VNC, on a desktop, its signals) and of the README's commands
+#                              benchmark smoke run, the CLI tests in the optimised build, the Windows build, the
+#                              release ZIP's check, the Debian package installed in a fresh root, the end-to-end
+#                              tests, the checks of scripts/run.sh (served through VNC, on a desktop, its signals)
+#                              and of the README's commands
 #   scripts/test.sh --quick    the fast loop: the same without fuzz targets, benchmarks and packages
 #
 # GoogleTest's options go to the end-to-end test program, e.g. scripts/test.sh --quick --gtest_filter='Sample.*'.
@@ -21,7 +22,7 @@ for arg in "$@"; do
     case $arg in
     --quick) QUICK=1 ;;
     --help | -h)
-        sed -n '2,12s/^# \{0,1\}//p' "$0"
+        sed -n '2,13s/^# \{0,1\}//p' "$0"
         exit 0
         ;;
     --gtest_*) E2E_ARGS+=("$arg") ;;
@@ -62,6 +63,17 @@ if ((!QUICK)); then
     else
         tail -n 30 "$LOGS/bench-smoke.log" >&2
         die "the benchmark smoke run failed (whole log: build/logs/bench-smoke.log)"
+    fi
+
+    # ---- the CLI tests once more in that optimised build, without the sanitizers: what only runs there (a test
+    # that fills memory on purpose) runs, and what the optimiser changes is tried.
+    t0=$SECONDS
+    if ctest --test-dir build/bench -L cli -j "$VANTREL_JOBS" >"$LOGS/ctest-cli-optimised.log" 2>&1; then
+        log "cli, optimised: $(grep -E 'tests passed' "$LOGS/ctest-cli-optimised.log" | tail -n1) in $((SECONDS - t0)) s" \
+            "(log: build/logs/ctest-cli-optimised.log)"
+    else
+        sed -n '/The following tests FAILED/,$p' "$LOGS/ctest-cli-optimised.log" >&2
+        die "the CLI tests failed in the optimised build (whole log: build/logs/ctest-cli-optimised.log)"
     fi
 fi
 

@@ -2,13 +2,12 @@
 // window per FILE on the command's scripted backend, with the files of this machine.
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/convert.h"
-#include "cli/scripted_platform.h"
+#include "platform/scripted/scripted_platform.h"
 #include "shell/control_ids.h"
 #include "shell/schema.h"
 #include "files/file_policy.h"
@@ -18,10 +17,12 @@
 #include <io.h>
 #include <windows.h>
 
+#include "platform/win32/dialog_path_win32.h"
 #include "platform/win32/files_win32.h"
 #else
 #include <unistd.h>
 
+#include "platform/posix/dialog_path.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/stop_requests.h"
 #endif
@@ -117,47 +118,12 @@ private:
         return out;
     }
 
-    cli::ScriptedPlatform platform_;
+    platform::scripted::ScriptedPlatform platform_;
     std::unique_ptr<TClassMainForm_160FAB8> schema_;
     std::string file_, dialogPath_;
     platform::FileReadResult read_;
     bool readDone_ = false;  // the editor's reader came back (else memory ran out inside it, or no name was taken)
 };
-
-#ifdef _WIN32
-// The full path the open dialog would return.
-bool dialogPathOf(const std::string& file, std::string& dialog, std::string& reason) {
-    std::vector<char> full(32768);
-    const DWORD n = GetFullPathNameA(file.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (n == 0 || n >= full.size()) {
-        reason = platform::win32::systemReason(GetLastError());
-        return false;
-    }
-    dialog.assign(full.data(), n);
-    return true;
-}
-#else
-// The full path as the open dialog would return it on Windows: the folders separated by "\", on
-// the drive Z: that Wine gives the root folder (the window takes a folder from behind a drive).
-bool dialogPathOf(const std::string& file, std::string& dialog, std::string& reason) {
-    std::error_code ec;
-    const std::filesystem::path full = std::filesystem::absolute(file, ec).lexically_normal();
-    if (ec) {
-        reason = ec.message();
-        return false;
-    }
-    // The window cuts a path at "\" (and the file name also at ":"): such names would not be its own.
-    if (full.filename().string().find_first_of("\\:") != std::string::npos ||
-        full.parent_path().filename().string().find('\\') != std::string::npos) {
-        reason = "the window cannot take a folder or file name that holds \"\\\" (or a file name with \":\")";
-        return false;
-    }
-    dialog = "Z:" + full.string();
-    for (char& c : dialog)
-        if (c == '/') c = '\\';
-    return true;
-}
-#endif
 
 }  // namespace
 
@@ -177,7 +143,11 @@ int main(int argc, char** argv) {
     cli::Host host;
     host.fs = &fs;
     host.newWindow = [](platform::FileSystem& files) { return std::make_unique<SchemaWindow>(files); };
-    host.dialogPath = dialogPathOf;
+#ifdef _WIN32
+    host.dialogPath = platform::win32::windowsDialogPath;
+#else
+    host.dialogPath = platform::posix::windowsDialogPath;
+#endif
     host.pathSeparator = separators;
     host.progress = terminal;
 #ifdef _WIN32

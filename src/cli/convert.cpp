@@ -463,7 +463,7 @@ int runCommandLine(const std::string& program, const std::vector<std::string>& a
         if (!p.check.game.empty()) words = {"--game", p.check.game};
         words.push_back("--");
         words.insert(words.end(), p.check.paths.begin(), p.check.paths.end());
-        return runCheck(program, words, host.out, host.err);
+        return runCheck(program, words, host.out, host.err, *host.fs);
     }
     if (p.command == cli::Command::Move) {
         MoveHost m;
@@ -474,8 +474,8 @@ int runCommandLine(const std::string& program, const std::vector<std::string>& a
         m.atStep = host.atStep;
         m.namesIgnoreCase = host.namesIgnoreCase;
         // The moved module's references, looked up in the game folder it is now part of.
-        m.checkMoved = [](const std::string& game, const std::string& moved, std::FILE* out) {
-            const CheckSummary c = checkReferences(game, {moved}, out);
+        m.checkMoved = [files = host.fs](const std::string& game, const std::string& moved, std::FILE* out) {
+            const CheckSummary c = checkReferences(game, {moved}, out, *files);
             std::fprintf(
                 out, "checked %s: %zu references, %s\n", escaped(moved).c_str(), c.references,
                 c.unresolved == 0 ? "all resolve" : (std::to_string(c.unresolved) + " do not resolve").c_str());

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "game/definition_rule.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -60,10 +62,8 @@ std::string keptPrefix(const std::string& source, const std::string& target) {
 }
 
 std::string notADefinition(std::uint64_t nuls, std::uint64_t controls) {
-    if (nuls > 0) return "holds NUL bytes, not a definition; left as it is";
-    if (controls > kFewControlBytes)
-        return "holds " + std::to_string(controls) + " control bytes, not a text; left as it is";
-    return {};
+    const std::string why = game::whyNotADefinition(nuls, controls);
+    return why.empty() ? why : why + "; left as it is";
 }
 
 #ifdef _WIN32

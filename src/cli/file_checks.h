@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "game/definition_rule.h"
+
 namespace vantrel::cli {
 
 // What a name points to (through symbolic links), as the system tells files apart.
@@ -41,7 +43,7 @@ std::string keptPrefix(const std::string& source, const std::string& target);
 // Why bytes with these counts are no definition, as the message ends ("holds NUL bytes, not a
 // definition; left as it is"); empty for a text. A few stray control bytes are still a text.
 std::string notADefinition(std::uint64_t nuls, std::uint64_t controls);
-constexpr std::uint64_t kFewControlBytes = 8;
+constexpr std::uint64_t kFewControlBytes = game::kFewControlBytes;
 
 // Held from reading an index to replacing it, so that updates of one index by several runs at once
 // follow each other: a lock on the folder that holds the index (on Windows a lock file beside it,

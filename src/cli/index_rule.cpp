@@ -1,6 +1,8 @@
 // The index rule.
 #include "cli/index_rule.h"
 
+#include "game/comments.h"
+
 namespace vantrel::cli {
 
 namespace {
@@ -21,12 +23,13 @@ std::string_view lineEndOf(std::string_view index) {
 
 bool hasLine(std::string_view index, std::string_view line) {
     const std::string_view wanted = withoutTrailingBlanks(line);
+    // A line inside a "/* */" comment is no line of the index: the game never reads it.
+    game::CommentReader comments;
     std::size_t p = 0;
-    while (p < index.size()) {
-        std::size_t end = index.find_first_of("\r\n", p);
-        if (end == std::string_view::npos) end = index.size();
-        if (withoutTrailingBlanks(index.substr(p, end - p)) == wanted) return true;
-        p = end + (index.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    for (std::string_view l; game::nextLine(index, p, l);) {
+        const bool hidden = comments.inBlock();
+        comments.line(l);
+        if (!hidden && withoutTrailingBlanks(l) == wanted) return true;
     }
     return false;
 }

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "cli/definition_scan.h"
+#include "game/module_index.h"
 #include "text/byte_search.h"
 
 #if defined(__SSE2__)
@@ -26,44 +27,9 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
            });
 }
 
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
-
 }  // namespace
 
-std::vector<std::string> includeValues(std::string_view text) {
-    std::vector<std::string> values;
-    bool inBlock = false;  // inside a /* */ comment
-    std::size_t p = 0;
-    while (p < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", p);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(p, end - p);
-        p = end + 1;
-        if (inBlock) {
-            const std::size_t close = line.find("*/");
-            if (close == std::string_view::npos) continue;
-            line.remove_prefix(close + 2);
-            inBlock = false;
-        }
-        const std::size_t open = line.find("/*");
-        if (open != std::string_view::npos && line.find("*/", open + 2) == std::string_view::npos) {
-            inBlock = true;
-            line = line.substr(0, open);
-        }
-        line = trimmed(line.substr(0, line.find("//")));
-        const std::string_view key = "IncludeFile";
-        if (line.substr(0, key.size()) != key) continue;
-        std::string_view rest = trimmed(line.substr(key.size()));
-        if (rest.empty() || rest.front() != '=') continue;
-        rest = trimmed(rest.substr(1));
-        if (!rest.empty()) values.emplace_back(rest);
-    }
-    return values;
-}
+std::vector<std::string> includeValues(std::string_view text) { return game::includeValues(text); }
 
 ModuleIndex moduleIncludeLines(const fs::path& folder, const std::string& module, const std::string& search,
                                const std::string& replacement, const std::string& keep, bool foldCase) {
@@ -74,7 +40,8 @@ ModuleIndex moduleIncludeLines(const fs::path& folder, const std::string& module
     for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
         const std::string name = e.path().filename().string();
         if (!e.is_regular_file(ec)) continue;
-        if (sameIgnoringCase(name, "Index.ini"))
+        // The game reads Index.ini in exactly this spelling; an "INDEX.INI" beside it is a definition like others.
+        if (name == "Index.ini")
             indexFile = e.path();
         else if (e.path().extension().string().size() == 4 && sameIgnoringCase(e.path().extension().string(), ".ini"))
             tops.push_back(module + "/" + name);
@@ -89,7 +56,13 @@ ModuleIndex moduleIncludeLines(const fs::path& folder, const std::string& module
             r.errorPath = indexFile.string();
             return r;
         }
-        values = includeValues(s.str());
+        game::IndexIncludes read = game::readIndexIncludes(s.str());
+        if (!read.problem.empty()) {
+            r.error = read.problem;
+            r.errorPath = indexFile.string();
+            return r;
+        }
+        values = std::move(read.values);
     } else {
         std::sort(tops.begin(), tops.end());
         values = tops;

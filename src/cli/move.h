@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/options.h"
+#include "game/move_steps.h"
 #include "platform/file_system.h"
 
 namespace vantrel::cli {
@@ -24,10 +25,12 @@ struct MoveHost {
     // Checks the references of the moved module once it is in place and prints what it found; null:
     // no check. What it finds does not undo the move.
     std::function<void(const std::string& game, const std::string& movedFolder, std::FILE* out)> checkMoved;
+    // Threads that build the copy beside the calling one (the in-memory disk takes none).
+    std::size_t helpers = 3;
+    // The one place where the move has its plan and has written nothing yet: false refuses the move
+    // (exit 1). It reports its findings itself.
+    std::function<bool(const game::MoveFacts&)> beforeWriting;
 };
-
-// The name of the folder a move builds its copy in, beside the target: recognisable as a move's.
-std::string moveTemporaryName(const std::string& module);
 
 // Exit code 0 when the module is moved (or was already), 1 when it is not.
 int runMove(const std::string& program, const MoveOptions& options, MoveHost& host);

@@ -127,13 +127,14 @@ ParseResult parseMove(const std::vector<std::string>& args) {
     const std::string error = Words::read(
         args,
         {{"--devices"}, {"--actors"}, {"--game", "a folder"}, {"--index", "a file"}, {"--remove-source"},
-         {"--dry-run"}},
+         {"--dry-run"}, {"--force"}},
         [&](const std::string& name, const std::string& value) -> std::string {
             if (name == "--devices" || name == "--actors") return takeCategory(name, category, o.category);
             if (name == "--game") o.game = value;
             if (name == "--index") o.index = value;
             if (name == "--remove-source") o.removeSource = true;
             if (name == "--dry-run") o.dryRun = true;
+            if (name == "--force") o.force = true;
             return {};
         },
         [&](const std::string& word) -> std::string {
@@ -217,7 +218,7 @@ std::string convertSynopsis(const std::string& p) {
 
 std::string moveSynopsis(const std::string& p) {
     return p + " move MODULE.rte (--devices | --actors) [--game DIR] [--index INDEX]\n"
-               "       [--remove-source] [--dry-run]\n";
+               "       [--remove-source] [--dry-run] [--force]\n";
 }
 
 std::string checkSynopsis(const std::string& p) { return p + " check [--game DIR] [PATH...]\n"; }
@@ -251,7 +252,9 @@ std::string moveHelp() {
            "  --game DIR           the game folder (default: the current folder)\n"
            "  --index INDEX        the index that receives the include lines\n"
            "  --remove-source      remove DIR/MODULE.rte once everything else succeeded\n"
-           "  --dry-run            write nothing; print the plan and the diffs (patch -p0 applies them)\n";
+           "  --dry-run            write nothing; print the plan and the diffs (patch -p0 applies them)\n"
+           "  --force              move even when a reference that resolves today would not after the move\n"
+           "                       (the game read as the move would leave it; without --force that refuses it)\n";
 }
 
 std::string checkHelp() {

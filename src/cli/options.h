@@ -31,6 +31,7 @@ struct MoveOptions {
     std::string game;  // the game folder; empty: the current folder
     std::optional<std::string> index;
     bool removeSource = false, dryRun = false;
+    bool force = false;  // moved even when the game could not load the result
 };
 
 // check [--game DIR] [PATH...]

@@ -2,6 +2,7 @@
 #include "cli/output_files.h"
 
 #include "files/file_steps.h"
+#include "files/save_lock.h"
 
 namespace vantrel::cli {
 
@@ -44,12 +45,14 @@ private:
 OutputFiles::OutputFiles(platform::FileSystem& files) : files_(files) {
     names_.push_back(kSaveName);
     for (int k = 0; k < kNamesBeside; ++k) names_.push_back(files::nameBeside(kSaveName, k));
+    names_.push_back(files::lockName(kSaveName));  // last: a stream's lock writes nothing anywhere
 }
 
 void OutputFiles::saveTo(const std::string& path) {
     sink_ = nullptr;
     destinations_ = {path};
     for (int k = 0; k < kNamesBeside; ++k) destinations_.push_back(files::nameBeside(path, k));
+    destinations_.push_back(files::lockName(path));
 }
 
 void OutputFiles::streamTo(Sink sink) {
@@ -87,7 +90,8 @@ std::unique_ptr<platform::OpenFile> OutputFiles::open(const std::string& path, p
         return nullptr;
     }
     // The first name beside is the save's note; the saved text is made under another one.
-    return std::make_unique<StreamFile>(k == 1 ? nullptr : &sink_, path);
+    const bool lock = static_cast<std::size_t>(k) + 1 == names_.size();
+    return std::make_unique<StreamFile>(k == 1 || lock ? nullptr : &sink_, path);
 }
 
 FileError OutputFiles::moveReplacing(const std::string& from, const std::string& to) {

@@ -10,6 +10,7 @@ namespace vantrel::cli {
 namespace {
 
 constexpr std::size_t kContext = 3;
+constexpr std::size_t kBlock = std::size_t{64} << 10;
 // Beyond this many differing lines the shortest script costs too much; the rewrite keeps the
 // number of lines, so pairing the lines in order is then the natural diff.
 constexpr long kMaxEdits = 1000;
@@ -105,7 +106,14 @@ std::string range(std::size_t start, std::size_t count) {
 
 std::string unifiedDiff(std::string_view before, std::string_view after, const std::string& beforeLabel,
                         const std::string& afterLabel) {
-    if (before == after) return std::string();
+    std::string out;
+    unifiedDiff(before, after, beforeLabel, afterLabel, [&](std::string_view piece) { out.append(piece); });
+    return out;
+}
+
+void unifiedDiff(std::string_view before, std::string_view after, const std::string& beforeLabel,
+                 const std::string& afterLabel, const std::function<void(std::string_view)>& write) {
+    if (before == after) return;
     const Lines a = linesOf(before), b = linesOf(after);
     std::size_t head = 0;
     while (head < a.size() && head < b.size() && a[head] == b[head]) ++head;
@@ -117,7 +125,9 @@ std::string unifiedDiff(std::string_view before, std::string_view after, const s
     if (!shortestScript(a, head, n, b, head, m, ops)) pairInOrder(a, head, n, b, head, m, ops);
     ops.insert(ops.end(), tail, Op::Same);
 
-    std::string out = "--- " + beforeLabel + "\n+++ " + afterLabel + "\n";
+    // A name with a blank ends at a TAB, as diff writes it, so that patch takes the whole name.
+    auto label = [](const std::string& l) { return l.find_first_of(" \t") == std::string::npos ? l : l + "\t"; };
+    std::string out = "--- " + label(beforeLabel) + "\n+++ " + label(afterLabel) + "\n";
     // Line numbers before each op.
     std::vector<std::size_t> ai(ops.size() + 1), bi(ops.size() + 1);
     for (std::size_t k = 0; k < ops.size(); ++k) {
@@ -149,10 +159,11 @@ std::string unifiedDiff(std::string_view before, std::string_view after, const s
                 putLine(out, '+', b[bi[j]]);
             else
                 putLine(out, ops[j] == Op::Same ? ' ' : '-', a[ai[j]]);
+            if (out.size() >= kBlock) write(out), out.clear();  // the diff of a big file never whole in memory
         }
         k = end;
     }
-    return out;
+    write(out);
 }
 
 }  // namespace vantrel::cli

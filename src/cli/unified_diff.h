@@ -1,6 +1,7 @@
 // A unified diff of two texts, line by line, for --dry-run.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -12,5 +13,8 @@ namespace vantrel::cli {
 // they are, CRs included, so the diff applies with `patch --binary`.
 std::string unifiedDiff(std::string_view before, std::string_view after, const std::string& beforeLabel,
                         const std::string& afterLabel);
+// The same handed to `write` in pieces as it is made.
+void unifiedDiff(std::string_view before, std::string_view after, const std::string& beforeLabel,
+                 const std::string& afterLabel, const std::function<void(std::string_view)>& write);
 
 }  // namespace vantrel::cli

@@ -115,16 +115,25 @@ TextStore::LineBlock Document::put(std::size_t first, std::size_t count, TextSto
 
 std::string Document::wordWindow(std::size_t width, std::size_t from, std::size_t to, std::size_t& base,
                                  const std::function<void(std::string&, std::size_t, std::size_t)>& cellsOf) const {
-    // Grown until the words at both edges lie whole inside it, however long the line.
+    // Each edge grows on its own until a byte that is no word's lies between it and the change: the words
+    // touching the change are then whole, and the window costs those words, not the line. (Looking only at the
+    // window's edge bytes would not do: on a line of a repeated pattern every larger window may end in a word.)
     auto word = [](char ch) { return isWordByte(static_cast<unsigned char>(ch)); };
+    std::size_t before = 256, after = 256;
     std::string w;
-    for (std::size_t margin = 256;; margin *= 4) {
-        base = from > margin ? from - margin : 0;
+    for (;;) {
+        base = from > before ? from - before : 0;
         w.clear();
-        cellsOf(w, base, to + margin);
-        const bool cutAtStart = base > 0 && !w.empty() && word(w.front());
-        const bool cutAtEnd = base + w.size() < width && !w.empty() && word(w.back());
-        if (!cutAtStart && !cutAtEnd) return w;
+        cellsOf(w, base, to + after);
+        const std::size_t lead = std::min(from - base, w.size());
+        const std::size_t tail = std::min(to - base, w.size());
+        const bool openAtStart =
+            base > 0 && std::all_of(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(lead), word);
+        const bool openAtEnd =
+            base + w.size() < width && std::all_of(w.begin() + static_cast<std::ptrdiff_t>(tail), w.end(), word);
+        if (!openAtStart && !openAtEnd) return w;
+        if (openAtStart) before *= 4;
+        if (openAtEnd) after *= 4;
     }
 }
 

@@ -111,8 +111,19 @@ void EditorView::lineChangedFrom(std::size_t line, std::size_t col) {
     LongLine& ll = longLines_[line % longLines_.size()];
     if (ll.line != line || line >= store_.lineCount()) return;
     const std::size_t look = colourer_.lookahead();
-    // An edited line shows no TAB: its positions are its cells. A point inside a token that a rule ends at a
-    // fixed byte goes, since that byte was counted in the old form.
+    if (ll.inCells && !ll.points.empty()) {
+        // Points made in cells stay in cells: those before the change (and its look ahead) are found by a binary
+        // search, so a key costs no walk over the points of a long line. A token's fixed end lies within the look
+        // ahead of its start, so no point before them ends a token behind the change.
+        auto end = look == SIZE_MAX ? ll.points.begin() + 1
+                                    : std::partition_point(ll.points.begin(), ll.points.end(),
+                                                           [&](const Checkpoint& p) { return p.col + look < col; });
+        ll.points.erase(std::max(end, ll.points.begin() + 1), ll.points.end());
+        ll.key = store_.lineKey(line);
+        return;
+    }
+    // The line as loaded goes into its edited form, which shows no TAB: its positions are its cells. A point inside
+    // a token that a rule ends at a fixed byte goes, since that byte was counted in the old form. Once per line.
     auto stale = [&](const Checkpoint& p) {
         return look == SIZE_MAX || p.col + look >= col || (p.state.fixedEnd && p.state.fixedEnd > p.state.pos);
     };
@@ -121,6 +132,7 @@ void EditorView::lineChangedFrom(std::size_t line, std::size_t col) {
     for (Checkpoint& p : ll.points) p.state.pos = p.col;
     if (ll.points.empty()) ll.points.push_back(Checkpoint{});
     ll.key = store_.lineKey(line);
+    ll.inCells = true;
 }
 
 const EditorView::Checkpoint& EditorView::checkpointFor(std::size_t line, std::size_t col) {
@@ -132,6 +144,8 @@ const EditorView::Checkpoint& EditorView::checkpointFor(std::size_t line, std::s
         ll.key = key;
         ll.line = line;
         ll.points.assign(1, Checkpoint{});
+        std::string_view loaded;
+        ll.inCells = !store_.sliceOf(line, loaded);  // a line as loaded is coloured in its bytes, TABs and all
     }
     std::string buf;
     while (ll.points.back().col < col) {

@@ -54,6 +54,7 @@ private:
         std::uint64_t key = ~0ull;
         std::size_t line = SIZE_MAX;
         std::vector<Checkpoint> points;
+        bool inCells = false;  // the points' positions are the line's cells (its edited form)
     };
     static constexpr std::size_t kLongLine = 2048;
     static constexpr std::size_t kCheckpointStep = 4096;

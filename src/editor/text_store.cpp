@@ -52,7 +52,10 @@ void TextStore::indexLoaded() {
     records_.reserve(static_cast<std::size_t>(perByte * static_cast<double>(n) * 1.15) + 64);
     std::size_t longest = 0, longestStart = 0;
     asLoaded_ = cutIntoLines(p, n, [&](std::size_t s, std::size_t len, bool lf) {
-        records_.push_back(sliceRecord(s, len, false) | (lf ? kLf : 0));
+        // The loaded buffer counts no references: a line that fits a record is written as one at once.
+        const std::uint64_t r = s <= kMaxStart && len <= kMaxLength ? s | (std::uint64_t{len} << kStartBits)
+                                                                    : sliceRecord(s, len, false);
+        records_.push_back(r | (lf ? kLf : 0));
         lfCount_ += lf;
         if (len > longest) longest = len, longestStart = s;
     });
@@ -130,6 +133,7 @@ bool TextStore::mayHoldTabs(std::size_t i) const {
 void TextStore::appendRecordCells(std::string& out, std::uint64_t r, std::size_t c0, std::size_t c1) const {
     std::vector<Piece> pieces;
     piecesOf(r, pieces);
+    const std::size_t before = out.size();
     std::size_t at = 0;
     for (const Piece& p : pieces) {
         const std::size_t end = at + static_cast<std::size_t>(p.cells);
@@ -138,11 +142,13 @@ void TextStore::appendRecordCells(std::string& out, std::uint64_t r, std::size_t
         at = end;
         if (at >= c1) break;
     }
+    handedOut_ += out.size() - before;
 }
 
 void TextStore::appendStored(std::string& out, std::size_t i, std::size_t b0, std::size_t b1) const {
     std::vector<Piece> pieces;
     piecesOf(record(i), pieces);
+    const std::size_t before = out.size();
     std::size_t at = 0;
     for (const Piece& p : pieces) {
         const std::size_t end = at + static_cast<std::size_t>(p.storedSize());
@@ -151,6 +157,7 @@ void TextStore::appendStored(std::string& out, std::size_t i, std::size_t b0, st
         at = end;
         if (at >= b1) break;
     }
+    handedOut_ += out.size() - before;
 }
 
 std::uint64_t TextStore::lineKey(std::size_t i) const {

@@ -108,6 +108,9 @@ public:
         appendRecordCells(out, record(i), c0, c1);
     }
     void appendStored(std::string& out, std::size_t i, std::size_t b0, std::size_t b1 = SIZE_MAX) const;
+    // How many cells and stored bytes of lines the two above have handed out since the load, counted so that
+    // a test can see what one key reads of a long line.
+    std::uint64_t cellsHandedOut() const { return handedOut_; }
     // True when line i is followed by a lone LF in the joined text (else by CR LF).
     bool lfAfter(std::size_t i) const { return (record(i) & kLf) != 0; }
     // True when some line is followed by a lone LF: breaks the user adds are then lone LFs too.
@@ -288,6 +291,7 @@ private:
     mutable std::size_t nextSliceMarks_ = 0;
     mutable std::array<std::string, 4> copies_{};  // what line() handed out for lines that are no slice
     mutable std::size_t nextCopy_ = 0;
+    mutable std::uint64_t handedOut_ = 0;
 };
 
 inline std::size_t TextStore::bufferOf(std::uint64_t start) const {

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "files/file_steps.h"
+#include "files/save_lock.h"
 #include "files/stopped_saves.h"
 
 namespace vantrel::files {
@@ -86,30 +87,61 @@ std::string cannotPutRight(const std::string& target, const FileError& e) {
            e.reason;
 }
 
-// The new content goes into a new file beside target, which then takes target's place. An existing
-// target (`old`) hands its attributes on; the system keeps the rest through the replace. While the new
-// file is made, a note beside it names it, so that a save stopped by force leaves nothing the next
-// save does not recognise and remove.
-FileWriteResult replaceThroughNewFile(platform::FileSystem& fs, const std::string& target,
-                                      const platform::PathFacts* old, const Producer& produce) {
+// Puts the backup's old bytes back into target.
+FileError restoreFrom(platform::FileSystem& fs, const std::string& backup, std::uint64_t headerSize,
+                      const std::string& target) {
+    FileError error;
+    auto back = steps::openUnshared(fs, target, error);
+    return back ? steps::copyWhole(fs, backup, *back, Stops::Ignore, headerSize) : error;
+}
+
+// The old bytes of target into a new backup beside it, after a header that names target, their count
+// and the new file whose bytes go into target.
+FileError makeBackup(platform::FileSystem& fs, const std::string& target, const std::string& newFile,
+                     steps::MadeFile& backup, std::uint64_t& headerSize) {
+    FileError error;
+    std::uint64_t size = 0;
+    {
+        auto in = fs.open(target, platform::FileAccess::Read, platform::FileShare::Read,
+                          platform::FileCreation::OpenExisting, error);
+        if (!in) return error;
+        if (FileError e = in->size(size)) return e;
+    }
+    if (!steps::createBeside(fs, target, backup, error)) return error;
+    const std::string header = marks::backupHeader(target, size, newFile);
+    headerSize = header.size();
+    return steps::copyWhole(fs, target, *backup.file, Stops::GiveWay, 0, header);
+}
+
+// The new bytes into a new file beside target, named by a note made first: a save stopped while it
+// makes them leaves nothing the next save or load does not recognise and remove.
+FileError makeNewFile(platform::FileSystem& fs, const std::string& target, const Producer& produce,
+                      steps::MadeFile& note, steps::MadeFile& made) {
     int k = 0;
     const std::string noteName = steps::freeNameBeside(fs, target, 0, k);
     const std::string newName = noteName.empty() ? noteName : steps::freeNameBeside(fs, target, k + 1, k);
-    if (newName.empty()) return failedWrite(fs.reasonFor(FileErrorKind::AlreadyExists));
-    steps::MadeFile note(fs), made(fs);
+    if (newName.empty()) return {FileErrorKind::AlreadyExists, fs.reasonFor(FileErrorKind::AlreadyExists)};
     FileError error;
-    if (!steps::createNamed(fs, noteName, note, error)) return failedWrite(error.reason);
+    if (!steps::createNamed(fs, noteName, note, error)) return error;
     const std::string text = marks::noteText(target, newName);
     bool produced = false;
     // Not flushed: the note must outlive a killed program, not a power cut.
     if (FileError e = steps::writeAll(fs, *note.file, [&](const PieceWriter& w) { return w(text); }, produced,
                                       Stops::Ignore))
-        return failedWrite(e.reason);
-    if (FileError e = note.file->close()) return failedWrite(e.reason);
-    if (!steps::createNamed(fs, newName, made, error)) return failedWrite(error.reason);
-    if (FileError e = steps::fill(fs, *made.file, produce, Stops::GiveWay)) return failedWrite(e.reason);
+        return e;
+    if (FileError e = note.file->close()) return e;
+    if (!steps::createNamed(fs, newName, made, error)) return error;
+    if (FileError e = steps::fill(fs, *made.file, produce, Stops::GiveWay)) return e;
     made.file.reset();
-    if (fs.stopAsked()) return failedWrite(steps::stopped().reason);
+    return fs.stopAsked() ? steps::stopped() : FileError{};
+}
+
+// The new content goes into a new file beside target, which then takes target's place. An existing
+// target (`old`) hands its attributes on; the system keeps the rest through the replace.
+FileWriteResult replaceThroughNewFile(platform::FileSystem& fs, const std::string& target,
+                                      const platform::PathFacts* old, const Producer& produce) {
+    steps::MadeFile note(fs), made(fs);
+    if (FileError e = makeNewFile(fs, target, produce, note, made)) return failedWrite(e.reason);
     if (old) {
         fs.setAttributes(made.name, *old);  // best effort: the content is what must not be lost
         if (FileError e = steps::whileHeld(fs, [&] { return fs.replaceKeeping(made.name, target); }))
@@ -121,68 +153,33 @@ FileWriteResult replaceThroughNewFile(platform::FileSystem& fs, const std::strin
     return {true, {}};
 }
 
-// Puts the backup's old bytes back into target.
-FileError restoreFrom(platform::FileSystem& fs, const std::string& backup, std::uint64_t headerSize,
-                      const std::string& target) {
-    FileError error;
-    auto back = steps::openUnshared(fs, target, error);
-    return back ? steps::copyWhole(fs, backup, *back, Stops::Ignore, headerSize) : error;
-}
-
-// The old bytes of target into a new backup beside it, after a header that names target and their count.
-FileError makeBackup(platform::FileSystem& fs, const std::string& target, steps::MadeFile& backup,
-                     std::uint64_t& headerSize) {
-    FileError error;
-    std::uint64_t size = 0;
-    {
-        auto in = fs.open(target, platform::FileAccess::Read, platform::FileShare::Read,
-                          platform::FileCreation::OpenExisting, error);
-        if (!in) return error;
-        if (FileError e = in->size(size)) return e;
-    }
-    if (!steps::createBeside(fs, target, backup, error)) return error;
-    const std::string header = marks::backupHeader(target, size);
-    headerSize = header.size();
-    return steps::copyWhole(fs, target, *backup.file, Stops::GiveWay, 0, header);
-}
-
-// A file with several names is written where it is, so that every name keeps seeing it; its old
-// bytes wait in a backup beside it until the new ones are all on the disk, and come back if they
-// do not get there (also when memory runs out half-way, before the caller hears of it, and when the
-// program is asked to stop).
+// A file with several names is written where it is, so that every name keeps seeing it. The new bytes
+// are made whole in a new file beside it first; then its old bytes go into a backup beside it, and
+// only then are the new ones copied over them. A save stopped by force thus leaves the file as the old
+// bytes with the start of the new ones over them, which the next load can tell from a file somebody
+// wrote since. The old bytes come back if the copy fails (also when the program is asked to stop).
 FileWriteResult writeInPlace(platform::FileSystem& fs, const std::string& target, const platform::PathFacts& old,
                              const Producer& produce) {
-    steps::MadeFile backup(fs);
+    // Removed in the order a stopped save must leave them: the backup first, the note last.
+    steps::MadeFile note(fs), made(fs), backup(fs);
+    if (FileError e = makeNewFile(fs, target, produce, note, made)) return failedWrite(e.reason);
     std::uint64_t headerSize = 0;
-    if (FileError e = makeBackup(fs, target, backup, headerSize)) return failedWrite(e.reason);
+    if (FileError e = makeBackup(fs, target, made.name, backup, headerSize)) return failedWrite(e.reason);
     backup.file.reset();
 
     FileError failure;
-    std::exception_ptr thrown;
-    try {
-        if (auto out = steps::openUnshared(fs, target, failure)) failure = steps::fill(fs, *out, produce, Stops::GiveWay);
-    } catch (...) {
-        thrown = std::current_exception();
-        failure.kind = FileErrorKind::Other;
-    }
+    if (auto out = steps::openUnshared(fs, target, failure))
+        failure = steps::copyWhole(fs, made.name, *out, Stops::GiveWay);
     if (!failure) {
         fs.setAttributes(target, old);  // a write may have taken setuid and setgid away
-        return {true, {}};              // the backup goes with `backup`
+        return {true, {}};              // the backup, the new file and the note go
     }
-
-    FileError restore;
-    try {
-        restore = restoreFrom(fs, backup.name, headerSize, target);
-    } catch (...) {
-        backup.keep();  // the old bytes stay beside the file
-        throw;
-    }
-    if (restore) {
+    if (restoreFrom(fs, backup.name, headerSize, target)) {
+        // Everything stays, so that the next load can tell what the file holds.
         const std::string kept = backup.name;
-        backup.keep();
+        backup.keep(), made.keep(), note.keep();
         return failedWrite(failure.reason + "\r\nThe old content is kept in \"" + kept + "\".");
     }
-    if (thrown) std::rethrow_exception(thrown);
     return failedWrite(failure.reason);
 }
 
@@ -236,13 +233,16 @@ FileReadResult readWholeFile(platform::FileSystem& fs, const std::string& path, 
     if (!file) return notReadable(error);
     std::string own;
     if (file->type() == platform::FileType::Disk && (file->finalPath(own) || own.empty())) own = path;
-    if (!own.empty() && !fs.facts(nameBeside(own, 0)).error) {
+    if (!own.empty() && marks::anythingBeside(fs, own)) {
         // Something stands where a save of this file puts its files: what a stopped save left is
-        // put right first, then the file is read.
+        // put right first, then the file is read. While another save of it works, what stands beside
+        // is that save's own: the file is read as it is.
         file.reset();
         const SaveInFlight inFlight(fs);
-        if (const marks::PutRight p = marks::putRightBeside(fs, own, path); p.error)
-            return failedRead(cannotPutRight(own, p.error));
+        SaveLock lock(fs);
+        if (lock.take(own) != SaveLock::Outcome::Busy)
+            if (const marks::PutRight p = marks::putRightBeside(fs, own, path); p.error)
+                return failedRead(cannotPutRight(own, p.error));
         file = fs.open(path, platform::FileAccess::Read, platform::FileShare::Read, platform::FileCreation::OpenExisting,
                        error);
         if (!file) return notReadable(error);
@@ -284,6 +284,8 @@ FileWriteResult saveFile(platform::FileSystem& fs, const std::string& path, cons
         std::string linked;
         if (fs.linkToNothing(path, linked)) return linkToNothing(linked);
         // A new file; a save of it that was stopped may have left its files beside it.
+        SaveLock lock(fs);
+        if (lock.take(path) == SaveLock::Outcome::Busy) return failedWrite(busyReason(lock.name()));
         if (const marks::PutRight p = marks::putRightBeside(fs, path, path); p.error)
             return failedWrite(cannotPutRight(path, p.error));
         return replaceThroughNewFile(fs, path, nullptr, produce);
@@ -299,6 +301,10 @@ FileWriteResult saveFile(platform::FileSystem& fs, const std::string& path, cons
         if (facts.error) return failedWrite(facts.error.reason);
         if (facts.folder || facts.readOnly) return failedWrite(fs.reasonFor(FileErrorKind::AccessDenied));
     }
+    // One save of a file at a time: the second waits for the first, and neither takes the other's files
+    // beside it for a stopped save's.
+    SaveLock lock(fs);
+    if (lock.take(target) == SaveLock::Outcome::Busy) return failedWrite(busyReason(lock.name()));
     if (const marks::PutRight p = marks::putRightBeside(fs, target, path); p.error)
         return failedWrite(cannotPutRight(target, p.error));
     if (links > 1) return writeInPlace(fs, target, facts, produce);
@@ -309,11 +315,11 @@ FileWriteResult saveFile(platform::FileSystem& fs, const std::string& path, std:
     return saveFile(fs, path, Producer([bytes](const PieceWriter& write) { return write(bytes); }));
 }
 
-std::string findSystemProgram(platform::FileSystem& fs, const std::string& programName) {
+std::string findSystemProgram(platform::FileSystem& fs, const std::string& programName, char separator) {
     if (programName.empty() || programName.find_first_of("\\/:") != std::string::npos) return {};
     for (const std::string& folder : fs.systemFolders()) {
         if (folder.empty()) continue;
-        std::string candidate = folder + "\\" + programName;
+        std::string candidate = folder + separator + programName;
         const platform::PathFacts facts = fs.facts(candidate);
         if (!facts.error && !facts.folder) return candidate;
     }

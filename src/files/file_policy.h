@@ -9,6 +9,7 @@
 
 #include "platform/file_system.h"
 #include "files/file_steps.h"
+#include "files/save_lock.h"
 #include "files/stopped_saves.h"
 
 namespace vantrel::files {
@@ -35,11 +36,14 @@ using PieceWriter = std::function<bool(std::string_view piece)>;  // false: stop
 // failure, or when `produce` returns false, path is left as it was and the new file is removed.
 // A save keeps what the old file was: through a symbolic link it writes the file the link points to
 // (the link stays a link); an existing file keeps its attributes (and, where the system keeps them,
-// its creation time and security); a file with more than one name (hard links) is written in place,
-// its old bytes first copied into a backup beside it, put back if the write fails and removed after.
+// its creation time and security); a file with more than one name (hard links) is written in place:
+// its new bytes are made beside it first, its old bytes copied into a backup beside it, then the new
+// ones copied over it; the old ones are put back if that fails, and the files beside are removed after.
 // The files beside are marked as the save's own (stopped_saves.h): what a save stopped by force left
 // is put right by the next save or read of the file. A request to stop the program (a signal) that
 // comes during the save makes it give up and put everything back before the request is carried out.
+// One save of a file at a time (save_lock.h): a save that finds another one of the same file at work
+// waits for it a few seconds, then gives up and says why.
 // A path that names a device changes nothing and says so (namesDevice in the result); a symbolic
 // link to nothing is refused (linkToNothing).
 platform::FileWriteResult saveFile(platform::FileSystem& fs, const std::string& path,
@@ -52,6 +56,6 @@ std::string cannotSaveMessage(const std::string& path, const platform::FileWrite
 // The file of a program taken only from the system's own folders (never from the current folder,
 // which follows the dialogs into downloaded items' folders, the program's folder or PATH); empty
 // when it is not there or the name holds a folder of its own.
-std::string findSystemProgram(platform::FileSystem& fs, const std::string& programName);
+std::string findSystemProgram(platform::FileSystem& fs, const std::string& programName, char separator = '\\');
 
 }  // namespace vantrel::files

@@ -18,20 +18,26 @@ bool sameName(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::string nameBeside(const std::string& path, int k) {
+std::vector<std::string> namesBeside(const std::string& path, int count) {
+    std::vector<std::string> names;
     const auto cut = path.find_last_of("\\/:");
     const std::size_t start = cut == std::string::npos ? 0 : cut + 1;
     const std::string_view name = std::string_view(path).substr(start);
-    for (int i = 0, found = 0;; ++i) {
+    for (int i = 0; static_cast<int>(names.size()) < count && !name.empty() && i <= kMarks; ++i) {
         std::string mark = "~";  // appended, not "~" + s: GCC 12 misreads that as an overlapping copy
         if (i > 0) mark += std::to_string(i);
-        if (name.empty() || i > kMarks) return {};
         // A name shorter than its mark is replaced by the mark whole: "~" itself gets "~1".
         std::string candidate =
             std::string(name.substr(0, name.size() - std::min(mark.size(), name.size()))) + mark;
         if (sameName(candidate, name)) continue;
-        if (found++ == k) return path.substr(0, start) + candidate;
+        names.push_back(path.substr(0, start) + candidate);
     }
+    return names;
+}
+
+std::string nameBeside(const std::string& path, int k) {
+    std::vector<std::string> names = namesBeside(path, k + 1);
+    return static_cast<int>(names.size()) == k + 1 ? std::move(names.back()) : std::string();
 }
 
 }  // namespace vantrel::files
@@ -154,11 +160,9 @@ MadeFile::~MadeFile() {
 }
 
 std::string freeNameBeside(platform::FileSystem& fs, const std::string& path, int from, int& k) {
-    for (k = from; k < kNamesBeside; ++k) {
-        std::string candidate = nameBeside(path, k);
-        if (candidate.empty()) break;
-        if (fs.facts(candidate).error) return candidate;
-    }
+    std::vector<std::string> names = namesBeside(path, kNamesBeside);
+    for (k = from; k < static_cast<int>(names.size()); ++k)
+        if (fs.facts(names[static_cast<std::size_t>(k)]).error) return std::move(names[static_cast<std::size_t>(k)]);
     return {};
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -17,6 +18,8 @@ namespace vantrel::files {
 // wherever path fits) unless the name is shorter than the mark, and never path itself. Empty when
 // path names no file (it ends in a separator).
 std::string nameBeside(const std::string& path, int k);
+// The first `count` of them at once (fewer only where the rule runs out).
+std::vector<std::string> namesBeside(const std::string& path, int count);
 
 // How many times, and how long apart, a file held by another program is asked for before the
 // save gives up: half a second in all, long enough for a scanner or an indexer.
@@ -30,8 +33,9 @@ namespace vantrel::files::steps {
 using PieceWriter = std::function<bool(std::string_view piece)>;  // false: stop, the write failed
 using Producer = std::function<bool(const PieceWriter&)>;
 
-// Names tried for a file beside the target before the save gives up (they are left by killed saves).
-constexpr int kNamesBeside = 100;
+// Names tried for a file beside the target before the save gives up (somebody's own files may hold
+// some), and looked at by every load for what a stopped save left.
+constexpr int kNamesBeside = 16;
 
 // Does `step` again while it fails because another program holds the file for a moment (a scanner,
 // an indexer), up to half a second in all.

@@ -11,11 +11,7 @@ namespace vantrel::platform {
 
 // False when the clipboard could not be opened; then nothing on it changed.
 inline bool putClipboardText(Clipboard& clipboard, void* owner, const std::string& text) {
-    if (!clipboard.open(owner)) return false;
-    clipboard.empty();
-    bool ok = text.empty() || clipboard.setText(text);
-    clipboard.close();
-    return ok;
+    return clipboard.putText(owner, text);
 }
 
 }  // namespace vantrel::platform

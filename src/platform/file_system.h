@@ -1,6 +1,7 @@
 // The file primitives of the seam: open with a share mode, read, write, flush, move, delete, the facts
-// of a path and the system folders. Deciding what to do with them (what is missing, how a save replaces
-// a file) is the file policies' business, above; a backend only makes the calls.
+// of a path and the system folders, and the tree primitives a move of a whole folder needs. Deciding
+// what to do with them (what is missing, how a save replaces a file) is the file policies' business,
+// above; a backend only makes the calls.
 #pragma once
 
 #include <cstddef>
@@ -114,6 +115,30 @@ public:
     virtual FileError close() = 0;
 };
 
+// What a folder holds, one name each, as the folder itself tells it (a link is a link unless followed).
+enum class EntryType { File, Folder, Link, Other };
+struct FolderEntry {
+    std::string name;
+    EntryType type = EntryType::Other;
+};
+
+// What tells one file apart from another (two names of one file, a link and what it points to), and
+// the facts a copy is compared by.
+struct FileIdentity {
+    std::uint64_t device = 0, node = 0;  // device and inode; volume and file index on Windows
+    EntryType type = EntryType::Other;
+    std::uint64_t size = 0;
+    std::uint32_t mode = 0;      // the permission bits where the system has them
+    std::int64_t modified = 0;   // nanoseconds since 1970 (or the system's own epoch: compared only)
+    bool sameFile(const FileIdentity& o) const { return device == o.device && node == o.node; }
+};
+
+// A folder held by this run until it goes; other runs that ask for it wait.
+class FolderLock {
+public:
+    virtual ~FolderLock() = default;
+};
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -147,7 +172,50 @@ public:
     virtual std::string reasonFor(FileErrorKind kind) = 0;
     // Waits before a file held by another program is asked for again.
     virtual void pause(int milliseconds) = 0;
+
+    // The tree primitives; a backend without them fails each with Other.
+    // The names in a folder (without "." and ".."), links as links unless followLinks.
+    virtual FileError listFolder(const std::string& path, bool followLinks, std::vector<FolderEntry>& entries);
+    // A new folder with these rights (0: the system's default); AlreadyExists when the name is taken.
+    virtual FileError makeFolder(const std::string& path, std::uint32_t mode);
+    // A folder renamed; never onto a name that is taken (AlreadyExists).
+    virtual FileError renameFolder(const std::string& from, const std::string& to);
+    // A folder and all it holds removed; a symbolic link inside is removed as a link, never followed.
+    // On failure `failedAt` names what could not be removed (or listed).
+    virtual FileError removeTree(const std::string& path, std::string& failedAt);
+    // `from` copied to the new file `to` (never replacing one) with its rights and times; the holes of
+    // a sparse file stay holes. A half-written `to` may be left on failure.
+    virtual FileError copyFile(const std::string& from, const std::string& to);
+    // Gives `path` the modification time and rights of `like` (for folders, once they are filled).
+    virtual FileError keepTimes(const std::string& like, const std::string& path);
+    virtual FileError identity(const std::string& path, bool followLinks, FileIdentity& id);
+    // Waits for the lock on `folder`. `holder` says who takes it ("the move of Gun.rte"), as a run that
+    // waits for it is told: `waiting` is called (once, before it waits) with what the holder said, and
+    // the process that holds it.
+    virtual std::unique_ptr<FolderLock> lockFolder(const std::string& folder, const std::string& holder,
+                                                   const std::function<void(const std::string&)>& waiting,
+                                                   FileError& error);
 };
+
+namespace detail {
+inline FileError noTree() { return {FileErrorKind::Other, "not available on this file system"}; }
+}  // namespace detail
+inline FileError FileSystem::listFolder(const std::string&, bool, std::vector<FolderEntry>&) { return detail::noTree(); }
+inline FileError FileSystem::makeFolder(const std::string&, std::uint32_t) { return detail::noTree(); }
+inline FileError FileSystem::renameFolder(const std::string&, const std::string&) { return detail::noTree(); }
+inline FileError FileSystem::removeTree(const std::string& path, std::string& failedAt) {
+    failedAt = path;
+    return detail::noTree();
+}
+inline FileError FileSystem::copyFile(const std::string&, const std::string&) { return detail::noTree(); }
+inline FileError FileSystem::keepTimes(const std::string&, const std::string&) { return detail::noTree(); }
+inline FileError FileSystem::identity(const std::string&, bool, FileIdentity&) { return detail::noTree(); }
+inline std::unique_ptr<FolderLock> FileSystem::lockFolder(const std::string&, const std::string&,
+                                                          const std::function<void(const std::string&)>&,
+                                                          FileError& error) {
+    error = detail::noTree();
+    return nullptr;
+}
 
 // The whole content of an existing file, or why there is none.
 struct FileReadResult {

@@ -1,6 +1,6 @@
 // The one seam to the operating system: everything the elements need of it, and nothing more, as one
-// interface per facility (windows, dialogs, clipboard, processes, files). Two backends implement it:
-// win32/ (the real one) and headless/ (for tests).
+// interface per facility (windows, dialogs, clipboard, processes, files). The backends: win32/ (the
+// Win32 program), qt/ (the native Linux window), headless/ (for tests).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/paths.h"
 
 namespace vantrel::platform {
 
@@ -89,18 +90,28 @@ struct MainWindowSettings {
     std::string iconResource;  // "ASMA"
 };
 
-// An OPENFILENAME-shaped request; the backend adds the record size and the module instance.
+// A file dialog as its user meets it: its roles, and a few flags (with their Windows values, below).
 struct FileDialogRequest {
     bool save = false;
-    void* owner = nullptr;
-    std::string filter;            // the filter bytes, NULs included
-    bool hasFilter = false;        // false: lpstrFilter is NULL
-    std::uint32_t filterIndex = 0;
-    std::vector<char> file;        // the file-name buffer; its size is nMaxFile
-    std::string initialDir;
+    void* owner = nullptr;         // the window it is modal over
     std::string title;
+    std::string filter;            // "|"-separated names and patterns; empty: no filter
+    std::uint32_t filterIndex = 0; // the filter last chosen (from 1), 0 before the first
+    std::string initialDir;
+    std::string presetName;        // in the name box at the opening
     std::uint32_t flags = 0;
-    std::string defExt;            // handed over as a valid pointer, also when empty
+    std::size_t capacity = 0;      // the bytes the answer may take (the Win32 dialog's file-name buffer)
+};
+
+// What the user chose: full paths in the platform's spelling, the name the dialog holds after the run (empty when
+// several were chosen), and the filter in use.
+struct FileDialogResult {
+    std::vector<std::string> paths;
+    std::string fileName;
+    std::uint32_t filterIndex = 0;
+    // The names came through the ANSI code page, which puts "?" for what it cannot hold (Windows' dialogs); false
+    // where they come as they are, and "?" is a character of a name.
+    bool throughCodePage = true;
 };
 
 // OPENFILENAME flags, with their Windows values.
@@ -124,6 +135,21 @@ struct ProgramStart {
     std::string workingFolder;  // empty: inherit the current folder
 };
 
+// "Open this document in the text editor". document: its path in the platform's own spelling, relative to
+// program.workingFolder. program: the same asked of a platform whose text editor is a program started from a
+// command line (Notepad on Windows); a backend with an editor of its own uses only document and the folder.
+struct DocumentOpen {
+    std::string document;
+    ProgramStart program;
+};
+
+// A failure a message box tells, as a value as well: what was being done ("read", "save"), the file, and the
+// reason, so that a front end that tells it its own way (vantrel-cli) need not read it out of the message.
+struct Failure {
+    std::string what, path, reason;
+    bool operator==(const Failure&) const = default;
+};
+
 class EditorWindow;
 class EditorWindowClient;
 
@@ -139,6 +165,11 @@ public:
     virtual void infoBox(const std::string& caption, const std::string& text) = 0;
     // A message box owned by the main window telling the user that something failed.
     virtual void errorBox(const std::string& caption, const std::string& text) = 0;
+    // The same box for a failure that is also handed over as a value; a window shows only the box.
+    virtual void failureBox(const std::string& caption, const std::string& text, const Failure& failure) {
+        (void)failure;
+        errorBox(caption, text);
+    }
 
     virtual std::unique_ptr<MainWindow> createMainWindow(const MainWindowSettings& settings) = 0;
     virtual std::unique_ptr<EditBox> createEditBox(MainWindow& parent, const ControlSettings& settings) = 0;
@@ -152,14 +183,24 @@ public:
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
-    // Shows the dialog modally; true when the user chose, with the buffer and index updated.
-    virtual bool runFileDialog(FileDialogRequest& request) = 0;
+    // Shows the dialog modally; true when the user chose, with what was chosen in result.
+    virtual bool runFileDialog(const FileDialogRequest& request, FileDialogResult& result) = 0;
 };
 
-// The clipboard, call by call.
+// The clipboard: a text put on it whole, and read from it; putText is made of the calls below on a clipboard that
+// is opened and closed (Windows'), and is one call on one that is not.
 class Clipboard {
 public:
     virtual ~Clipboard() = default;
+    // Replaces the whole content with the text (an empty text leaves it empty), with `owner` (one of our windows)
+    // its owner; false when the clipboard could not be opened, and then nothing on it changed.
+    virtual bool putText(void* owner, const std::string& text) {
+        if (!open(owner)) return false;
+        empty();
+        const bool ok = text.empty() || setText(text);
+        close();
+        return ok;
+    }
     virtual bool open(void* owner) = 0;  // owner: one of our windows, which owns it after emptying
     virtual void empty() = 0;
     // One movable CF_TEXT block, zero-terminated.
@@ -177,6 +218,8 @@ public:
     virtual ~Processes() = default;
     // WinExec-style result: above 31 means started; a programPath that is no program gives 2.
     virtual int startProgram(const ProgramStart& start) = 0;
+    // The WinExec-style result too. A platform whose editor is the program named in the request starts that.
+    virtual int openInTextEditor(const DocumentOpen& open) { return startProgram(open.program); }
     virtual std::string startFolder() = 0;  // the current folder when the program started
 };
 
@@ -189,6 +232,8 @@ public:
     virtual Clipboard& clipboard() = 0;
     virtual Processes& processes() = 0;
     virtual FileSystem& fileSystem() = 0;  // the file primitives
+    // How paths are spelt: the dialogs' paths, the folder and file name cut from them, the document opened.
+    virtual PathStyle paths() const { return kWindowsPaths; }
 };
 
 }  // namespace vantrel::platform

@@ -171,7 +171,8 @@ void TClassMainForm_160FAB8::createElements() {
                                   button(kIdActorsButton, {365, 10, 55, 50}, "Actors"), TData::str(std::string(game::categoryInfo(game::Category::Actors).targetRoot)));
     SlashReplace = add<THIReplace>("SlashReplace", "\\", "/");
     LoadHub = add<THIHub>("LoadHub", 3);
-    PathSplitter = add<THIMultiStrData>("PathSplitter", "\\", 2);
+    const platform::PathStyle paths = platform_.paths();
+    PathSplitter = add<THIMultiStrData>("PathSplitter", paths.separatorText(), 2);
     FolderFormat = add<THIFormatStr>("FolderFormat", "%1/", 2);
     ActorsFormat = add<THIFormatStr>("ActorsFormat", "%1%2", 2);
     DevicesFormat = add<THIFormatStr>("DevicesFormat", "%1%2", 2);
@@ -181,14 +182,17 @@ void TClassMainForm_160FAB8::createElements() {
     SaveHub = add<THIHub>("SaveHub", 2);
     SaveDialog = add<THISDialog>("SaveDialog", platform_, &parent,
                                  FileDialogSettings{"Save Dialog", "All", ".", "nul", kCaption});
-    FileNamePart = add<THIFilePartElm>("FileNamePart");
+    FileNamePart = add<THIFilePartElm>("FileNamePart", paths.fileNameEnds);
     GoHub = add<THIHub>("GoHub", 2);
     FileNameVar = add<THIGlobalVar>("FileNameVar", "namen");
     FileNameVar->setValue(TData::str(""));
     IncludeFormat = add<THIFormatStr>("IncludeFormat", "IncludeFile = %1", 1);
     ClipboardPort = add<THIClipboard>("ClipboardPort", platform_, &parent);
     IncludePathFormat = add<THIFormatStr>("IncludePathFormat", "%1%2", 2);
-    IndexLauncher = add<THIWinExec>("IndexLauncher", platform_, "notepad.exe", ".\\Base.rte\\Devices.ini", 1);
+    // The index relative to the folder the program started in: ".\Base.rte\Devices.ini" on Windows.
+    IndexLauncher = add<THIWinExec>("IndexLauncher", platform_, "notepad.exe",
+                                    paths.join({".", std::string(game::kMainModule), "Devices.ini"}), 1);
+    IndexLauncher->opensDocument = true;
     IncludeHub = add<THIHub>("IncludeHub", 2);
 }
 

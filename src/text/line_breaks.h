@@ -28,6 +28,22 @@ struct BreakRules {
     bool finalBreakOpensLine = true;
 };
 
+#if defined(__SSE2__)
+// Bit k set when byte p[k] of the 64 at p is CR, or LF (when lf), or NUL (when nul).
+inline std::uint64_t breakMask64(const char* p, bool lf, bool nul) {
+    const __m128i cr = _mm_set1_epi8('\r'), lfs = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+    std::uint64_t m = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        __m128i hit = _mm_cmpeq_epi8(v, cr);
+        if (lf) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, lfs));
+        if (nul) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, zero));
+        m |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << (16 * k);
+    }
+    return m;
+}
+#endif
+
 // Calls onLine(start, length, Break) for each line of text, in order, offsets into text. Returns true when
 // a NUL cut the text or a line short (only under zeroTerminated).
 template <class OnLine>
@@ -38,6 +54,32 @@ bool scanBreaks(std::string_view text, const BreakRules& rules, OnLine&& onLine)
     const char* lineStart = base;
     bool afterLf = false;  // the line being cut follows a lone LF
     bool nul = false;
+#if defined(__SSE2__)
+    // Most of a text: 64 bytes at a time, each break byte found among them taken in turn (short lines cost no
+    // search each). The first NUL, and the last bytes, go to the byte-wise loop below, from the line they are in.
+    for (const char* p = base; end - p >= 64 && !nul; p += 64) {
+        for (std::uint64_t m = breakMask64(p, rules.lfBreaks, rules.zeroTerminated); m; m &= m - 1) {
+            const char* q = p + __builtin_ctzll(m);
+            if (q < lineStart) continue;  // the LF of a CR LF, taken with its CR
+            if (*q == '\0') {
+                nul = true;
+                break;
+            }
+            if (*q == '\n') {
+                onLine(at(lineStart), at(q) - at(lineStart), Break::Lf);
+                lineStart = q + 1;
+                afterLf = true;
+                continue;
+            }
+            const bool crlf = q + 1 != end && q[1] == '\n';
+            onLine(at(lineStart), at(q) - at(lineStart), crlf ? Break::CrLf : Break::Cr);
+            lineStart = q + 1 + crlf;
+            afterLf = false;
+            if (lineStart == end && !rules.finalBreakOpensLine) return false;
+        }
+    }
+    nul = false;
+#endif
     for (;;) {
         const char* q = rules.zeroTerminated ? findLineByte(lineStart, end) : findBreakByte(lineStart, end);
         while (q != end && *q == '\n' && !rules.lfBreaks) q = rules.zeroTerminated ? findLineByte(q + 1, end) : findBreakByte(q + 1, end);

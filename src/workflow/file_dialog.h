@@ -8,29 +8,18 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dialog_buffer.h"
 #include "platform/platform.h"
 #include "runtime/link.h"
 
 namespace vantrel {
 
-// The filter bytes handed to the dialog: the filter text with a NUL appended and every "|"
-// after the first character turned into NUL, closed by the terminating NUL ("All" gives
-// 'A' 'l' 'l' NUL NUL).
-std::string dialogFilterBytes(const std::string& filterText);
-
-// A multi-select buffer as the dialog returns it: every NUL not directly followed by a
-// second NUL becomes CR, up to the first double NUL or the buffer's end; the text up to the
-// first remaining NUL (the whole buffer when none is left) is the dialog's file name.
-std::string multiSelectText(std::string_view buffer);
-// That text cut at each CR into entries (an LF right after a CR belongs to the break, no
-// empty entry after a final break): one full path, or a folder followed by file names.
-std::vector<std::string> splitEntries(std::string_view text);
-// Both steps: what a fuzz target feeds with arbitrary bytes.
-std::vector<std::string> parseMultiSelectBuffer(std::string_view buffer);
-// The full paths a multi-select buffer names, in order: the one entry, or the folder joined with each
-// name. A buffer the names filled without the closing double NUL was cut: its last name is incomplete,
-// names no file and is dropped.
-std::vector<std::string> chosenFiles(std::string_view buffer);
+// How the Win32 dialog's bytes are built and read (platform/dialog_buffer.h), by their names here too.
+using platform::chosenFiles;
+using platform::dialogFilterBytes;
+using platform::multiSelectText;
+using platform::parseMultiSelectBuffer;
+using platform::splitEntries;
 
 // A picked name in which the dialog put "?" for characters the ANSI code page cannot hold ("?" is in
 // no file name); such a name cannot be read, and ends its road with a message.
@@ -64,8 +53,8 @@ protected:
     FileDialogElement(std::string name, platform::Platform& platform, platform::MainWindow* owner,
                       FileDialogSettings settings, bool save, std::uint32_t flags, std::size_t bufferSize);
 
-    // The dialog returned buffer after a successful run; fires what the run chose.
-    virtual void chosen(const std::vector<char>& buffer) = 0;
+    // After a successful run: fires what the run chose.
+    virtual void chosen(const platform::FileDialogResult& result) = 0;
 
     struct DialogObject {
         std::string filterText;
@@ -98,9 +87,8 @@ public:
     std::function<bool(const std::string& path)> namesNoFile;
 
 private:
-    void chosen(const std::vector<char>& buffer) override;
-    void fire(const std::string& path);
-    bool multiSelect_;
+    void chosen(const platform::FileDialogResult& result) override;
+    void fire(const std::string& path, bool throughCodePage);
 };
 
 class THISDialog : public FileDialogElement {
@@ -109,7 +97,7 @@ public:
                FileDialogSettings settings);
 
 private:
-    void chosen(const std::vector<char>& buffer) override;
+    void chosen(const platform::FileDialogResult& result) override;
 };
 
 }  // namespace vantrel

@@ -3,18 +3,21 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "runtime/link.h"
 
 namespace vantrel {
 
-// Everything after the last ":" or "\" of path, or the whole path when it has neither;
-// "/" is no separator here.
-std::string fileNamePart(const std::string& path);
+// Everything after the last of the characters `ends` in path, or the whole path when it has none of them.
+// Windows' rule (the default) ends a name at ":" or "\", and "/" is no separator there.
+std::string fileNamePart(const std::string& path, std::string_view ends = ":\\");
 
 class THIFilePartElm : public Element {
 public:
-    explicit THIFilePartElm(std::string name) : Element(std::move(name)) {}
+    // ends: what ends a folder part in the platform's paths.
+    explicit THIFilePartElm(std::string name, std::string_view ends = ":\\")
+        : Element(std::move(name)), ends_(ends) {}
 
     // Fires onPart with the file name of the path, also when that name is empty; an empty
     // path fires nothing.
@@ -22,6 +25,9 @@ public:
 
     Event onPart;
     DataPoint path;  // unwired: the triggering value
+
+private:
+    std::string ends_;
 };
 
 }  // namespace vantrel

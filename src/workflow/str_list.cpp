@@ -34,7 +34,9 @@ void THIStrList::doSave(TData& v, std::uint16_t) {
                                 [&](const files::PieceWriter& write) { return putLinesText(entries_, write); });
         }))
         return;
-    if (!r.ok) platform_.windows().errorBox(caption, files::cannotSaveMessage(path, r));
+    if (!r.ok)
+        platform_.windows().failureBox(caption, files::cannotSaveMessage(path, r),
+                                       {"save", path, r.namesDevice ? "it names a device, not a file" : r.reason});
 }
 
 }  // namespace vantrel

@@ -17,12 +17,15 @@ std::string commandLine(const std::string& program, const std::string& arguments
 void THIWinExec::doRun(TData& v, std::uint16_t) {
     platform::ProgramStart start;
     start.programName = program.readString(v, programProperty_);
-    start.commandLine = commandLine(start.programName, arguments.readString(v, argumentsProperty_));
+    const std::string args = arguments.readString(v, argumentsProperty_);
+    start.commandLine = commandLine(start.programName, args);
     start.show = show_;
     // A folder the user browsed to in a dialog must not decide where the index is found.
     start.workingFolder = platform_.processes().startFolder();
-    start.programPath = files::findSystemProgram(platform_.fileSystem(), start.programName);
-    if (platform_.processes().startProgram(start) > 31) onStarted.fire();
+    start.programPath = files::findSystemProgram(platform_.fileSystem(), start.programName, platform_.paths().separator);
+    const int result = opensDocument ? platform_.processes().openInTextEditor({args, start})
+                                     : platform_.processes().startProgram(start);
+    if (result > 31) onStarted.fire();
 }
 
 }  // namespace vantrel

@@ -27,6 +27,10 @@ public:
     // with none when the start succeeded.
     void doRun(TData& v, std::uint16_t index);
 
+    // Set: the program is the text editor and the arguments a document, which the platform opens in its own
+    // text editor (on Windows the same program start).
+    bool opensDocument = false;
+
     Event onStarted;
     DataPoint program;    // unwired: the program property, else the triggering value
     DataPoint arguments;  // unwired: the arguments property, else the triggering value

@@ -337,6 +337,35 @@ void BM_FirstKeyOnLongLine(benchmark::State& state) {
     }
 }
 
+// Ten letters typed as one word into one line of a definition's line repeated (a TAB every 29 bytes), each key
+// painted: at the line's start, its middle (scrolled there and clicked) or its end; undone after each round.
+void BM_GrowingWordOnLongLine(benchmark::State& state) {
+    std::string line;
+    while (line.size() < longLineBytes()) line += "\tFilePath = Pistol.rte/a.png ";
+    Editor e(line + "\r\n");
+    e.window.runIdle();
+    CountingSurface s;
+    if (state.range(0) == 1) {
+        e.controller.scroll(false, platform::ScrollAction::Track, static_cast<int>(line.size() / 2));
+        e.window.click(3, 0);
+    } else if (state.range(0) == 2) {
+        e.controller.keyDown(platform::vk::End, 0);
+    }
+    e.controller.paint(s);
+    for (auto _ : state) {
+        for (char c : std::string("Massabcdef")) {
+            e.controller.charTyped(static_cast<unsigned char>(c));
+            e.controller.paint(s);
+        }
+        state.PauseTiming();
+        e.controller.keyDown(platform::vk::Escape, 0);
+        e.controller.keyDown('Z', platform::kModCtrl);
+        e.controller.paint(s);
+        state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(s.cells);
+}
+
 // One slice of the completion words of a large text: what an idle call costs at most (a keystroke counts less).
 void BM_CompletionSlice(benchmark::State& state) {
     TextStore store;
@@ -487,6 +516,7 @@ void registerAll() {
     // Each of its runs loads the line and counts its words first (untimed): a fixed number of them.
     fine(benchmark::RegisterBenchmark("FirstKeyOnLongLine", BM_FirstKeyOnLongLine)->Arg(gSmoke ? 1 : 20)->Iterations(20));
     fine(benchmark::RegisterBenchmark("CompletionSlice", BM_CompletionSlice));
+    fine(benchmark::RegisterBenchmark("GrowingWordOnLongLine", BM_GrowingWordOnLongLine)->Arg(0)->Arg(1)->Arg(2));
 }
 
 }  // namespace
@@ -532,6 +562,9 @@ int main(int argc, char** argv) {
     absolute(rep, "paste", "PasteLarge");
     absolute(rep, "a character typed into one long line", gSmoke ? "TypeOnLongLine/1" : "TypeOnLongLine/20");
     absolute(rep, "one slice of the completion words", "CompletionSlice");
+    absolute(rep, "ten letters typed as a word at the start of a long line, each painted", "GrowingWordOnLongLine/0");
+    absolute(rep, "the same in its middle", "GrowingWordOnLongLine/1");
+    absolute(rep, "the same at its end", "GrowingWordOnLongLine/2");
     {
         MemoryFigure m = measureMemory(argv[0], "editing");
         if (m.bytes) {

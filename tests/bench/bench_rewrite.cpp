@@ -221,7 +221,7 @@ struct LoadedProgram {
     }
     // The next file dialog of this kind puts these bytes into its buffer.
     void answer(std::string bytes, bool save) {
-        host.answerDialog = [bytes, save](platform::FileDialogRequest& r) {
+        host.answerDialog = [bytes, save](platform::DialogBuffer& r) {
             if (r.save != save) return false;
             std::memset(r.file.data(), 0, r.file.size());
             std::memcpy(r.file.data(), bytes.data(), std::min(bytes.size(), r.file.size()));

@@ -11,6 +11,10 @@
 #include <sstream>
 
 #include "cli/check.h"
+#include "platform/posix/posix_file_system.h"
+#include "cli/index_rule.h"
+#include "cli/module_index.h"
+#include "cli/move_check.h"
 #include "cli_game.h"
 #include "support/game_folder.h"
 
@@ -57,10 +61,27 @@ TEST(CheckRules, DefinitionReferences) {
          "//IncludeFile = A.rte/B.ini\n\t// FilePath = A.rte/c.png\nIncludeFile = A.rte/C.ini\t// the next one\n"
          "FilePath = //gone.png\n",
          {{3, "IncludeFile", "A.rte/C.ini"}}},
-        {"/* */ over lines and inside one",
+        {"/* */ over lines where blanks are skipped; inside a value it is part of it, after a TAB a comment",
          "/* FilePath = A.rte/a.png\nFilePath = A.rte/b.png */ FilePath = A.rte/c.png\n"
-         "FilePath = /* x */A.rte/d.png\n/*\n*/\nFilePath = A.rte/e.png /* a\nb */\n",
-         {{2, "FilePath", "A.rte/c.png"}, {3, "FilePath", "A.rte/d.png"}, {6, "FilePath", "A.rte/e.png"}}},
+         "FilePath = /* x */A.rte/d.png\n/*\n*/\nFilePath = A.rte/e.png /* a\nb */\n"
+         "FilePath = A.rte/f.png\t/* a\nFilePath = A.rte/g.png */\n",
+         {{2, "FilePath", "A.rte/c.png"}, {3, "FilePath", "A.rte/d.png"}, {6, "FilePath", "A.rte/e.png /* a"},
+          {8, "FilePath", "A.rte/f.png"}}},
+        {"a lone CR ends a line as LF and CR LF do",
+         "FilePath = A.rte/a.png\rFilePath = A.rte/b.png\r\nFilePath = A.rte/c.png\n",
+         {{1, "FilePath", "A.rte/a.png"}, {2, "FilePath", "A.rte/b.png"}, {3, "FilePath", "A.rte/c.png"}}},
+        {"an icon's frames by its FrameCount, none without one; debris by its piece count; a background's",
+         "AddIcon = Icon\n\tFrameCount = 2\n\tBitmapFile = ContentFile\n\t\tFilePath = M.rte/I.png\n"
+         "AddIcon = Icon\n\tBitmapFile = ContentFile\n\t\tFilePath = M.rte/None.png\n"
+         "AddTerrainDebris = TerrainDebris\n\tDebrisFile = ContentFile\n\t\tFilePath = M.rte/D.png\n\tDebrisPieceCount = 4\n"
+         "AddBackground = SLBackground\n\tBitmapFile = ContentFile\n\t\tFilePath = M.rte/Sky.png\n",
+         {{4, "FilePath", "M.rte/I.png", 2}, {10, "FilePath", "M.rte/D.png", 4}, {14, "FilePath", "M.rte/Sky.png", 1}}},
+        {"a FrameCount taken over through CopyOf, and one of the object's own over it",
+         "AddEffect = MOSParticle\n\tPresetName = Shell\n\tFrameCount = 3\n"
+         "AddEffect = MOSParticle\n\tCopyOf = Shell\n\tSpriteFile = ContentFile\n\t\tFilePath = M.rte/S.png\n"
+         "AddEffect = MOSParticle\n\tCopyOf = M.rte/Shell\n\tFrameCount = 5\n\tSpriteFile = ContentFile\n"
+         "\t\tFilePath = M.rte/T.png\n",
+         {{7, "FilePath", "M.rte/S.png", 3}, {12, "FilePath", "M.rte/T.png", 5}}},
         {"a sprite's FrameCount after its SpriteFile, before it, or none; other files keep no frames",
          "AddDevice = HDFirearm\n\tSpriteFile = ContentFile\n\t\tFilePath = M.rte/Gun.png\n\tFrameCount = 3\n"
          "\tIconFile = ContentFile\n\t\tFilePath = M.rte/Icon.png\n"
@@ -78,9 +99,9 @@ TEST(CheckRules, DefinitionReferences) {
          "C = D\n\tSpriteFile = ContentFile\n\t\tFilePath = M.rte/b.png\n\tFrameCount = lots\n"
          "E = F\n\tSpriteFile = ContentFile\n\t\tFilePath = M.rte/c.png\n\tFrameCount = 99999999999999999999\n",
          {{3, "FilePath", "M.rte/a.png", 1}, {7, "FilePath", "M.rte/b.png", 1}, {11, "FilePath", "M.rte/c.png", 1}}},
-        {"indentation by spaces, four to a level",
+        {"indentation is by TABs: spaces make no object's property",
          "A = B\n    SpriteFile = ContentFile\n        FilePath = M.rte/a.png\n    FrameCount = 2\n",
-         {{3, "FilePath", "M.rte/a.png", 2}}},
+         {{3, "FilePath", "M.rte/a.png", 0}}},
         {"no value, no key, an unclosed comment", "FilePath =\n= M.rte/a.png\nDataModule\n/* FilePath = M.rte/b.png\n", {}},
     };
     for (const Case& c : cases) {
@@ -127,7 +148,7 @@ protected:
         std::vector<fs::path> paths;
         for (const std::string& r : roots) paths.push_back(dir_ / r);
         std::FILE* out = std::tmpfile();
-        const vantrel::cli::CheckSummary s = vantrel::cli::checkReferences(dir_, paths, out);
+        const vantrel::cli::CheckSummary s = vantrel::cli::checkReferences(dir_, paths, out, files_);
         std::string text(static_cast<std::size_t>(std::ftell(out)), '\0');
         std::rewind(out);
         text.resize(std::fread(text.data(), 1, text.size(), out));
@@ -141,13 +162,14 @@ protected:
         for (const auto& f : g.findings) {
             s += (dir_ / f.file).generic_string() + ":" + std::to_string(f.line) + ": " + f.reference + ": ";
             if (!f.missing.empty()) s += "frame " + f.missing + ": ";
-            s += f.onDisk.empty() ? "no such file\n"
-                                  : "on disk it is " + f.onDisk +
-                                        " (letter case differs: a case-sensitive file system will not find it)\n";
+            s += !f.reason.empty()   ? f.reason + "\n"
+                 : f.onDisk.empty() ? "no such file\n"
+                                    : "on disk it is " + f.onDisk + ": the game compares letter case exactly\n";
         }
         return s;
     }
 
+    mutable vantrel::platform::posix::PosixFileSystem files_;
     cli_test::ScratchFolder scratch_{"vantrel-check-test"};
     const fs::path dir_ = scratch_.path();
 };
@@ -175,6 +197,8 @@ TEST_F(CheckGame, GeneratedFoldersAndTheirPlantedFaults) {
              o.missingFile = o.caseDiffering = o.missingFrame = true;
              o.seed = 99;
          })},
+        {"a preset copied from a module loaded later, one of another class, one in other letter case",
+         with([](auto& o) { o.presetFromLaterModule = o.presetOfOtherClass = o.presetInOtherCase = true; })},
     };
     for (const Case& c : cases) {
         fs::remove_all(dir_);
@@ -182,6 +206,7 @@ TEST_F(CheckGame, GeneratedFoldersAndTheirPlantedFaults) {
         const auto [summary, out] = check();
         EXPECT_EQ(out, expected(g)) << c.what;
         EXPECT_EQ(summary.references, g.references) << c.what;
+        EXPECT_EQ(summary.presets, g.presets) << c.what;
         EXPECT_EQ(summary.unresolved, g.findings.size()) << c.what;
     }
 }
@@ -208,7 +233,7 @@ TEST_F(CheckGame, FramesAndTheirSpellings) {
                           "M.rte/sub/Two000.png", "M.rte/sub/Two001.png"})
         put(f, "\x89PNG");
     const std::string a = (dir_ / "M.rte/a.ini").generic_string();
-    const std::string hint = " (letter case differs: a case-sensitive file system will not find it)\n";
+    const std::string hint = ": the game compares letter case exactly\n";
     const auto [s, out] = check({"M.rte"});
     EXPECT_EQ(out, a + ":3: FilePath = M.rte/Arm.png: frame M.rte/Arm001.png: on disk it is M.rte/arm001.png" + hint +
                        a + ":7: FilePath = M.rte/Leg.png: 5 of its 5 frames (M.rte/Leg000.png ... M.rte/Leg004.png): no such file\n" +
@@ -239,7 +264,7 @@ TEST_F(CheckGame, BadInputIsToldAndTheRestChecked) {
     for (std::string l; std::getline(lines, l);) got.push_back(l);
     ASSERT_EQ(got.size(), 8u) << out;
     EXPECT_EQ(got[0], m + "Bin.ini: holds NUL bytes, not a definition; not checked");
-    EXPECT_EQ(got[1], m + "Controls.ini: not text (control bytes), not a definition; not checked");
+    EXPECT_EQ(got[1], m + "Controls.ini: holds 20 control bytes, not a text; not checked");
     EXPECT_EQ(got[2], m + "Dangling.ini: a link to nothing; not checked");
     EXPECT_EQ(got[3], m + "Links.ini:3: FilePath = M.rte/Loop.ini/x.png: no such file");
     EXPECT_EQ(got[4].rfind(m + "Loop.ini: ", 0), 0u) << got[4];
@@ -272,7 +297,11 @@ Outcome program(const fs::path& dir, const std::string& args) {
 TEST_F(CheckGame, CommandLine) {
     vantrel::testdata::GameFolderOptions o;
     fs::create_directories(dir_ / "Clean");
-    const std::size_t refs = vantrel::testdata::writeGameFolder(dir_ / "Clean", o).references;
+    const vantrel::testdata::GameFolder clean = vantrel::testdata::writeGameFolder(dir_ / "Clean", o);
+    // Every definition and script is read but the index of the module the settings disable.
+    const std::string cleanSummary = std::to_string(clean.definitions.size() + clean.scripts.size() - 1) + " files, " +
+                                     std::to_string(clean.references) + " references, " +
+                                     std::to_string(clean.presets) + " presets: all resolve\n";
     o.missingFile = true;
     vantrel::testdata::writeGameFolder(dir_ / "Faulty", o);
     struct Case {
@@ -281,7 +310,13 @@ TEST_F(CheckGame, CommandLine) {
         std::string outStart, errStart;
     };
     const std::vector<Case> cases = {
-        {"check --game Clean", 0, std::to_string(refs) + " references: all resolve\n", ""},
+        {"check --game Clean", 0, cleanSummary, ""},
+        {"check --game /nonexistent", 1,
+         "/nonexistent: no such folder; nothing checked\n0 files, 0 references, 0 presets: 1 could not be read\n", ""},
+        {"check --game Clean Clean/Broken.rte", 1,
+         "Clean/Broken.rte/Index.ini:3: IncludeFile = Broken.rte/Gone.ini: no such file; the game stops: "
+         "Failed to open included data file \"Broken.rte/Gone.ini\"\n1 file, 1 reference, 0 presets: 1 does not resolve\n",
+         ""},
         {"check --game=Clean Clean/Pistol.rte Clean/Base.rte/Index.ini", 0, "", ""},
         {"check --game Faulty", 1, "Faulty/Pistol.rte/Pistol/Pistol.ini:", ""},
         {"check --game Clean Clean/Nothing.rte", 1, "Clean/Nothing.rte: no such file or folder; not checked\n", ""},
@@ -300,6 +335,153 @@ TEST_F(CheckGame, CommandLine) {
             EXPECT_EQ(r.err, "") << c.args;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IndexRule, ALineInsideABlockCommentIsNotThere) {
+    const std::string line = "IncludeFile = Base.rte/Devices/Gun.rte/Gun.ini";
+    EXPECT_FALSE(vantrel::cli::hasLine("/*\n" + line + "\n*/\n", line));
+    EXPECT_FALSE(vantrel::cli::hasLine("/* old:\r\n" + line + "\r\n", line));  // an unclosed one hides the rest
+    EXPECT_TRUE(vantrel::cli::hasLine("/* a */\n" + line + "\n", line));
+    EXPECT_TRUE(vantrel::cli::hasLine("/*\n*/\n" + line + "\t\n", line));
+}
+
+class ModuleIndexOnDisk : public ::testing::Test {
+protected:
+    cli_test::ScratchFolder scratch_{"vantrel-module-index"};
+    const fs::path dir_ = scratch_.path();
+    vantrel::cli::ModuleIndex read() const {
+        return vantrel::cli::moduleIncludeLines(dir_ / "Gun.rte", "Gun.rte", "Gun.rte/", "Base.rte/Devices/Gun.rte/",
+                                                "Base.rte/Devices/", false);
+    }
+};
+
+TEST_F(ModuleIndexOnDisk, IndexIniInItsExactSpellingAndIndexesThatAreRefused) {
+    cli_test::writeAll(dir_ / "Gun.rte/INDEX.INI", "IncludeFile = Gun.rte/Old.ini\n");
+    cli_test::writeAll(dir_ / "Gun.rte/Index.ini", "IncludeFile = Gun.rte/Gun.ini\n");
+    EXPECT_EQ(read().lines, (std::vector<std::string>{"IncludeFile = Base.rte/Devices/Gun.rte/Gun.ini"}));
+    struct Case {
+        const char* what;
+        std::string index, error;
+    };
+    const std::vector<Case> cases = {
+        {"UTF-16", std::string("\xFF\xFEI\0n\0", 6), "is UTF-16 text, which the game does not read; refused"},
+        {"a byte-order mark", "\xEF\xBB\xBFIncludeFile = Gun.rte/Gun.ini\n",
+         "begins with a UTF-8 byte-order mark, which the game reads as part of its first line; refused"},
+        {"an ESC in a value", "IncludeFile = Gun.rte/\x1b]0;x.ini\n",
+         "line 1: an IncludeFile value holds a control byte; refused"},
+        {"a NUL in a value", std::string("IncludeFile = Gun.rte/\0.ini\n", 28), "holds NUL bytes, not a definition; refused"},
+    };
+    for (const Case& c : cases) {
+        cli_test::writeAll(dir_ / "Gun.rte/Index.ini", c.index);
+        const vantrel::cli::ModuleIndex mi = read();
+        EXPECT_EQ(mi.error, c.error) << c.what;
+        EXPECT_TRUE(mi.lines.empty()) << c.what;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The move's look ahead on disk, in the words the move prints.
+TEST(MoveCheck, LostReferencesInWords) {
+    cli_test::ScratchFolder scratch("vantrel-move-check");
+    const fs::path dir = scratch.path();
+    cli_test::writeAll(dir / "Base.rte/Index.ini", "IncludeFile = Base.rte/Devices.ini\n");
+    cli_test::writeAll(dir / "Base.rte/Devices.ini", "// the devices\n");
+    cli_test::writeAll(dir / "Ronin.rte/Index.ini", "IncludeFile = Ronin.rte/R.ini\n");
+    cli_test::writeAll(dir / "Ronin.rte/R.ini", "AddDevice = HDFirearm\n\tPresetName = Rocket MK1\n");
+    const std::string gun = "AddDevice = HDFirearm\n\tCopyOf = Rocket MK1\n";
+    cli_test::writeAll(dir / "Gun.rte/Index.ini", "IncludeFile = Gun.rte/Gun.ini\n");
+    cli_test::writeAll(dir / "Gun.rte/Gun.ini", gun);
+    vantrel::game::PlannedMove m;
+    m.module = "Gun.rte", m.target = "Base.rte/Devices/Gun.rte", m.index = "Base.rte/Devices.ini";
+    m.files = {{"Base.rte/Devices/Gun.rte/Gun.ini", gun}};
+    m.includeLines = {"IncludeFile = Base.rte/Devices/Gun.rte/Gun.ini"};
+    vantrel::platform::posix::PosixFileSystem files;
+    const auto lost = vantrel::cli::lostByMove(files, dir.string(), m);
+    const std::string line = "Base.rte/Devices/Gun.rte/Gun.ini:2: CopyOf = Rocket MK1: no HDFirearm of that name is "
+                             "loaded here: defined in Ronin.rte, which loads after Base.rte\n";
+    EXPECT_EQ(vantrel::cli::lostReferencesText(lost, "Gun.rte", false),
+              line + "Gun.rte: after the move the game would not resolve 1 reference it resolves today; refused, "
+                     "nothing written (--force moves it all the same)\n");
+    EXPECT_EQ(vantrel::cli::lostReferencesText(lost, "Gun.rte", true),
+              line + "Gun.rte: after the move the game would not resolve 1 reference it resolves today; moved all "
+                     "the same (--force)\n");
+    EXPECT_EQ(vantrel::cli::lostReferencesText({}, "Gun.rte", false), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The move reads the game as it would leave it: a move the game could not load is refused.
+class MoveLookAhead : public ::testing::Test {
+protected:
+    void SetUp() override {
+        put("Base.rte/Index.ini", "IncludeFile = Base.rte/Devices.ini\n");
+        put("Base.rte/Devices.ini", "// the devices\n");
+        put("Ronin.rte/Index.ini", "IncludeFile = Ronin.rte/R.ini\n");
+        put("Ronin.rte/R.ini", "AddDevice = HDFirearm\n\tPresetName = Rocket MK1\n");
+        put("Gun.rte/Index.ini", "DataModule\n\tModuleName = Gun\nIncludeFile = Gun.rte/Gun.ini\n");
+        put("Gun.rte/Gun.png", "\x89PNG");
+    }
+    void put(const std::string& rel, const std::string& bytes) const { cli_test::writeAll(dir_ / rel, bytes); }
+    std::string get(const std::string& rel) const {
+        std::ifstream in(dir_ / rel, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    cli_test::ScratchFolder scratch_{"vantrel-move-look-ahead"};
+    const fs::path dir_ = scratch_.path();
+};
+
+const std::string kLost =
+    "Base.rte/Devices/Gun.rte/Gun.ini:4: CopyOf = Rocket MK1: no HDFirearm of that name is loaded here: defined in "
+    "Ronin.rte, which loads after Base.rte";
+
+TEST_F(MoveLookAhead, RefusedWithNothingWrittenForcedOrShownInTheDryRun) {
+    put("Gun.rte/Gun.ini", "AddDevice = HDFirearm\n\tPresetName = Gun\nAddDevice = HDFirearm\n\tCopyOf = Rocket MK1\n");
+    Outcome r = program(dir_, "move Gun.rte --devices");
+    EXPECT_EQ(r.rc, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find(kLost + "\nGun.rte: after the move the game would not resolve 1 reference it resolves today; "
+                                 "refused, nothing written"),
+              std::string::npos)
+        << r.out;
+    EXPECT_FALSE(fs::exists(dir_ / "Base.rte/Devices/Gun.rte"));
+    EXPECT_EQ(get("Base.rte/Devices.ini"), "// the devices\n");
+
+    r = program(dir_, "move Gun.rte --devices --dry-run");
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_NE(r.out.find("# " + kLost + "\n"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(dir_ / "Base.rte/Devices/Gun.rte"));
+
+    r = program(dir_, "move Gun.rte --devices --force");
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_NE(r.out.find(kLost + "\nGun.rte: after the move the game would not resolve 1 reference it resolves today; "
+                                 "moved all the same (--force)\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_TRUE(fs::exists(dir_ / "Base.rte/Devices/Gun.rte/Gun.ini"));
+}
+
+TEST_F(MoveLookAhead, TheModulesOwnPresetsNamedByItsNameBecomeTheMainModules) {
+    put("Gun.rte/Gun.ini", "AddDevice = HDFirearm\n\tPresetName = Gun\n\tSpriteFile = ContentFile\n"
+                           "\t\tFilePath = Gun.rte/Gun.png\nAddDevice = HDFirearm\n\tCopyOf = Gun.rte/Gun\n"
+                           "AddDevice = HDFirearm\n\tCopyOf = gun/Gun\n// CopyOf = Gun.rte/Gun\n");
+    const Outcome r = program(dir_, "move Gun.rte --devices");
+    EXPECT_EQ(r.rc, 0) << r.out << r.err;
+    EXPECT_EQ(get("Base.rte/Devices/Gun.rte/Gun.ini"),
+              "AddDevice = HDFirearm\n\tPresetName = Gun\n\tSpriteFile = ContentFile\n"
+              "\t\tFilePath = Base.rte/Devices/Gun.rte/Gun.png\nAddDevice = HDFirearm\n\tCopyOf = Base.rte/Gun\n"
+              "AddDevice = HDFirearm\n\tCopyOf = Base.rte/Gun\n// CopyOf = Base.rte/Devices/Gun.rte/Gun\n");
+    const Outcome c = program(dir_, "check");
+    EXPECT_EQ(c.rc, 0) << c.out;
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 // an Index.ini, refused where it would damage something, killed at each of its steps and run again,
 // as a dry run whose diffs give the result, two at once on one index, on a disk that fills up, and
 // with an index too large for its memory.
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "cli_game.h"
+#include "game/move_plan.h"
+#include "platform/posix/posix_file_system.h"
 
 namespace {
 
@@ -38,6 +41,14 @@ void putModule(const fs::path& game, const std::string& m, bool withIndex) {
 
 const std::vector<std::string> kMove = {"move", "Arms.rte", "--devices"};
 
+// A snapshot with the move's mark in its copy reduced to its first lines: the rest holds the source's
+// times, which differ from one made game folder to the next.
+std::map<std::string, std::string> withoutTimes(std::map<std::string, std::string> m) {
+    for (auto& [f, bytes] : m)
+        if (fs::path(f).filename() == ".vantrel-move") bytes = bytes.substr(0, bytes.find("\nD ") + 1);
+    return m;
+}
+
 TEST_F(Game, MovesAModuleWithAndWithoutItsIndex) {
     struct Case {
         bool withIndex;
@@ -55,10 +66,11 @@ TEST_F(Game, MovesAModuleWithAndWithoutItsIndex) {
         const Outcome r = cli(kMove);
         EXPECT_EQ(r.rc, 0) << r.err;
         EXPECT_EQ(get("Base.rte/Devices.ini"), kIndex + c.lines);
-        // The move ends with the check of the moved module: the script's library was never there.
+        // The move ends with the check of the moved module: the script's library was never there, nor
+        // the door the gun copies.
         EXPECT_NE(r.out.find("Base.rte/Devices/Arms.rte/Gun/Gun.lua:1: "), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("checked Base.rte/Devices/Arms.rte: "), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find(", 1 do not resolve\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(", 2 do not resolve\n"), std::string::npos) << r.out;
         const std::string t = "Base.rte/Devices/Arms.rte/";
         EXPECT_EQ(get(t + "Gun/Gun.ini"),
                   "AddDevice = HDFirearm\n\tCopyOf = Base.rte/Door A\n\tSpriteFile = ContentFile\n"
@@ -91,7 +103,9 @@ TEST_F(Game, MovesAModuleWithAndWithoutItsIndex) {
 
 TEST_F(Game, ReferencesInOtherLetterCaseAreReportedAndNulFilesCopied) {
     put("Base.rte/Devices.ini", kIndex);
-    put("Arms.rte/Gun.ini", "A = Arms.rte/a.png\n\tB = arms.rte/b.png\n");
+    // Lines the game does not read name nothing: commented out, in a block over lines, after a value's TAB.
+    put("Arms.rte/Gun.ini", "A = Arms.rte/a.png\n\tB = arms.rte/b.png\n// C = ARMS.rte/c.png\n/* D = arms.rte/d\r\n"
+                            "E = Arms.RTE/e */\rF = 1\t/* arms.rte/f */\n");
     // A definition of several parts as it is read: one place lies across the cut after the first MB.
     std::string big;
     for (int k = 0; big.size() < (std::size_t{1} << 20); ++k)
@@ -108,13 +122,16 @@ TEST_F(Game, ReferencesInOtherLetterCaseAreReportedAndNulFilesCopied) {
     for (const std::string& place : {std::string("Arms.rte/Gun.ini:2: \"arms.rte/\""),
                                      "Arms.rte/Big.ini:" + std::to_string(lines + 1) + ": \"ARMS.rte/\""})
         EXPECT_NE(
-            r.out.find(place + " differs from the module's folder \"Arms.rte/\" only in letter case; left as it is"),
+            r.err.find("vantrel-cli: warning: " + place +
+                       " differs from the module's folder \"Arms.rte/\" only in letter case; left as it is"),
             std::string::npos)
             << place << "\n"
-            << r.out.substr(0, 2000);
-    EXPECT_EQ(get("Base.rte/Devices/Arms.rte/Gun.ini"), "A = Base.rte/Devices/Arms.rte/a.png\n\tB = arms.rte/b.png\n");
+            << r.err.substr(0, 2000);
+    for (const char* commented : {"Gun.ini:3:", "Gun.ini:4:", "Gun.ini:5:", "Gun.ini:6:"})
+        EXPECT_EQ(r.err.find(commented), std::string::npos) << commented << " is no line the game reads\n" << r.err.substr(0, 2000);
+    EXPECT_EQ(r.out.find("letter case"), std::string::npos) << "warnings go to standard error";
     EXPECT_EQ(get("Base.rte/Devices/Arms.rte/Bin.ini"), nul);
-    EXPECT_NE(r.out.find("Arms.rte/Bin.ini: holds NUL bytes, not a definition; copied as it is"), std::string::npos);
+    EXPECT_NE(r.err.find("Arms.rte/Bin.ini: holds NUL bytes, not a definition; copied as it is"), std::string::npos);
 }
 
 TEST_F(Game, AMoveThatCannotSucceedChangesNothing) {
@@ -127,7 +144,7 @@ TEST_F(Game, AMoveThatCannotSucceedChangesNothing) {
         {"no index", [&] { fs::remove(at("Base.rte/Devices.ini")); }, "cannot read the index"},
         {"a read-only index", [&] { ::chmod(at("Base.rte/Devices.ini").c_str(), 0444); }, "Permission denied"},
         {"an index in UTF-16", [&] { put("Base.rte/Devices.ini", std::string("\xff\xfe/\0/\0", 6)); },
-         "holds NUL bytes"},
+         "UTF-16"},
         {"a pipe in the module", [&] { ::mkfifo(at("Arms.rte/Gun/pipe").c_str(), 0644); }, "not a regular file"},
         {"something else in the target", [&] { put("Base.rte/Devices/Arms.rte/Other.ini", "x\n"); },
          "holds something else"},
@@ -143,7 +160,7 @@ TEST_F(Game, AMoveThatCannotSucceedChangesNothing) {
         EXPECT_EQ(r.rc, 1) << c.name;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
         EXPECT_EQ(snapshot(), before) << c.name;
-        EXPECT_FALSE(fs::exists(at("Base.rte/Devices/.Arms.rte.vantrel-move"))) << c.name;
+        for (const auto& [f, bytes] : snapshot()) EXPECT_EQ(f.find(".vantrel-move"), std::string::npos) << c.name << ": " << f;
     }
 }
 
@@ -226,7 +243,7 @@ TEST_F(Game, AMoveKilledAtEachStepIsFinishedByTheNext) {
                 }
         const Outcome next = cli(args);
         EXPECT_EQ(next.rc, 0) << step << ": " << next.err;
-        EXPECT_EQ(snapshot(), done) << step << ": the next move did not finish the work";
+        EXPECT_EQ(withoutTimes(snapshot()), withoutTimes(done)) << step << ": the next move did not finish the work";
     }
 }
 
@@ -249,7 +266,9 @@ TEST_F(Game, ADryRunsDiffsGiveTheMovesResult) {
     fs::remove_all(at("Base.rte/Devices/Arms.rte"));
     put("Base.rte/Devices.ini", kIndex);
     ASSERT_EQ(cli({"move", "Arms.rte", "--devices"}).rc, 0);
-    EXPECT_EQ(snapshot(), patched);
+    auto moved = snapshot();
+    EXPECT_EQ(moved.erase("Base.rte/Devices/Arms.rte/.vantrel-move"), 1u) << "the move leaves its mark";
+    EXPECT_EQ(moved, patched);
 }
 
 TEST_F(Game, MovesAtOnceOnOneIndexBothLandTheirLines) {
@@ -266,6 +285,161 @@ TEST_F(Game, MovesAtOnceOnOneIndexBothLandTheirLines) {
         EXPECT_NE(index.find("IncludeFile = Base.rte/Devices/Arms" + std::to_string(k) + ".rte/Gun.ini\n"),
                   std::string::npos)
             << index;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace cli_test;
+
+// What must never be taken for the move's own work, on a real disk: the sample's placeholder in the
+// target's place, and a target that is a symbolic link to the source.
+TEST_F(Game, ATargetThatIsNotTheMovesWorkIsRefusedAndTheSourceStays) {
+    for (const char* rel : {"Base.rte/Devices.ini", "Pistol.rte/Pistol.ini", "Base.rte/Devices/Pistol.rte/Pistol.ini"})
+        put(rel, readAll(fs::path(__FILE__).parent_path().parent_path().parent_path() / "examples" / rel));
+    const auto sample = snapshot();
+    const Outcome placeholder = cli({"move", "Pistol.rte", "--devices", "--remove-source"});
+    EXPECT_EQ(placeholder.rc, 1);
+    EXPECT_NE(placeholder.err.find("holds something else"), std::string::npos) << placeholder.err;
+    EXPECT_EQ(snapshot(), sample);
+
+    put("Base.rte/Devices.ini", kIndex);
+    putModule(dir_, "Arms.rte", true);
+    fs::create_directory_symlink("../../Arms.rte", at("Base.rte/Devices/Arms.rte"));
+    const auto linked = snapshot();
+    const Outcome link = cli({"move", "Arms.rte", "--devices", "--remove-source"});
+    EXPECT_EQ(link.rc, 1);
+    EXPECT_NE(link.err.find("a symbolic link in the target's place: refused"), std::string::npos) << link.err;
+    EXPECT_EQ(snapshot(), linked);
+}
+
+// Two moves of one module at once, each with an index of its own or both with the same, with
+// --remove-source: the lock covers the game folder, so one moves and the other finds its work.
+TEST_F(Game, MovesOfOneModuleAtOnceNeverLoseAFile) {
+    for (const bool sameIndex : {false, true})
+        for (int round = 0; round < 4; ++round) {
+            fs::remove_all(dir_);
+            put("Base.rte/Devices.ini", kIndex);
+            put("Other.ini", kIndex);
+            putModule(dir_, "Arms.rte", true);
+            for (int k = 0; k < 200; ++k) put("Arms.rte/Gun/Frame" + std::to_string(k) + ".png", kPng + std::to_string(k));
+            const auto original = snapshot();
+            std::vector<std::string> first = {"move", "Arms.rte", "--devices", "--remove-source"}, second = first;
+            if (!sameIndex) second.insert(second.end(), {"--index", "Other.ini"});
+            const pid_t a = start(first, "a"), b = start(second, "b");
+            const Outcome ra = finish(a, "a"), rb = finish(b, "b");
+            const std::string what = (sameIndex ? "one index, round " : "two indexes, round ") + std::to_string(round);
+            EXPECT_TRUE(ra.rc == 0 || rb.rc == 0) << what << ": " << ra.err << rb.err;
+            if (sameIndex) {
+                EXPECT_TRUE(ra.rc == 0 && rb.rc == 0) << what << ": " << ra.err << rb.err;
+            }
+            for (const auto& [f, bytes] : original)
+                if (f.rfind("Arms.rte/Gun/Frame", 0) == 0) {
+                    EXPECT_EQ(get("Base.rte/Devices/" + f), bytes) << what << ": " << f;
+                }
+            for (const Outcome* r : {&ra, &rb})
+                if (r->out.find("moved Arms.rte") != std::string::npos) {
+                    EXPECT_NE(r->out.find("207 files"), std::string::npos) << what << ": " << r->out;
+                }
+        }
+}
+
+// A run that finds the game folder locked says who holds it, and goes on once the lock is let go.
+TEST_F(Game, ARunWaitingForTheLockSaysWhoHoldsIt) {
+    put("Base.rte/Devices.ini", kIndex);
+    putModule(dir_, "Arms.rte", true);
+    vantrel::platform::posix::PosixFileSystem files;
+    vantrel::platform::FileError e;
+    auto held = files.lockFolder(dir_.string(), "the move of Guns.rte", nullptr, e);
+    ASSERT_TRUE(held) << e.reason;
+    const pid_t run = start(kMove);
+    std::string said;
+    for (int k = 0; k < 200 && said.find("waiting") == std::string::npos; ++k) {
+        ::usleep(20 * 1000);
+        said = get(".stderr");
+    }
+    EXPECT_EQ(said, "vantrel-cli: waiting for the move of Guns.rte by process " + std::to_string(::getpid()) + "\n");
+    held.reset();
+    const Outcome r = finish(run);
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_TRUE(fs::exists(at("Base.rte/Devices/Arms.rte/Gun/Gun.ini")));
+}
+
+// Ctrl+C while the copy is being built: the program ends by the signal and leaves nothing behind.
+// Ctrl+C once the lock is taken (while the move reads the game) or during the copy: nothing of the move
+// stays, not even the lock's note.
+TEST_F(Game, AnInterruptDuringTheCopyLeavesNothing) {
+    put("Base.rte/Devices.ini", kIndex);
+    putModule(dir_, "Arms.rte", true);
+    for (int k = 0; k < 400; ++k) put("Arms.rte/Gun/Frame" + std::to_string(k) + ".ini", std::string(64 << 10, 'x') + "\n");
+    const auto before = snapshot();
+    const std::string temp = vantrel::game::moveNames(dir_.string(), vantrel::game::Category::Devices, "Arms.rte", {}).temp;
+    for (const std::string& moment : {at(".vantrel-lock").string(), temp}) {
+        const pid_t run = start(kMove);
+        for (int k = 0; k < 2000 && !fs::exists(moment); ++k) ::usleep(1000);
+        ::kill(run, SIGINT);
+        int status = 0;
+        ::waitpid(run, &status, 0);
+        fs::remove(at(".stdout")), fs::remove(at(".stderr"));
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) GTEST_SKIP() << "the move was done before the signal came";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << moment << ": " << status;
+        EXPECT_TRUE(snapshot() == before) << "stopped at " << moment << ", the move left something";
+        EXPECT_FALSE(fs::exists(temp));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace cli_test;
+
+unsigned modeOf(const fs::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+}
+
+// A module whose name is as long as a name may be, with a private script and folder: the move's own
+// names stay short, and the rights come along.
+TEST_F(Game, ALongModuleNameAndPrivateRightsAreMoved) {
+    for (const std::size_t length : {239u, 255u}) {
+        fs::remove_all(dir_);
+        const std::string m = std::string(length - 4, 'L') + ".rte";
+        put("Base.rte/Devices.ini", kIndex);
+        putModule(dir_, m, true);
+        ::chmod(at(m + "/Gun/Gun.lua").c_str(), 0600);
+        ::chmod(at(m + "/Gun").c_str(), 0700);
+        const Outcome r = cli({"move", m, "--devices", "--remove-source"});
+        EXPECT_EQ(r.rc, 0) << length << ": " << r.err;
+        const fs::path t = at("Base.rte/Devices/" + m);
+        EXPECT_EQ(modeOf(t / "Gun/Gun.lua"), 0600u) << length;
+        EXPECT_EQ(modeOf(t / "Gun"), 0700u) << length;
+        EXPECT_EQ(modeOf(t / "Gun/Gun.png"), 0644u) << length;
+        EXPECT_FALSE(fs::exists(at(m))) << length;
+    }
+}
+
+// The dry run's diffs apply with patch -p0 in the game folder, also for names with blanks and a game
+// folder given by an absolute path.
+TEST_F(Game, ADryRunsDiffsApplyWithBlanksInNamesAndAnAbsoluteGameFolder) {
+    put("Base.rte/Devices.ini", kIndex);
+    putModule(dir_, "Arms.rte", true);
+    put("Arms.rte/Gun/Big Gun.ini", "AddDevice = HDFirearm\n\tFilePath = Arms.rte/Gun/Big Gun.png\n");
+    put("Arms.rte/Nul.ini", "A = Arms.rte/a.png\n");  // names of devices on Windows, files here
+    put("Arms.rte/Aux.lua", "dofile(\"Arms.rte/b.lua\")\n");
+    const Outcome d = cli({"move", "Arms.rte", "--devices", "--dry-run", "--game", dir_.string()});
+    ASSERT_EQ(d.rc, 0) << d.err;
+    EXPECT_NE(d.out.find("+++ Base.rte/Devices/Arms.rte/Gun/Big Gun.ini\t\n"), std::string::npos) << d.out;
+    put("plan.diff", d.out);
+    ASSERT_EQ(std::system(("cd " + dir_.string() +
+                           " && mkdir -p Base.rte/Devices && cp -rp Arms.rte Base.rte/Devices/ && patch -s -p0 < plan.diff")
+                              .c_str()),
+              0);
+    EXPECT_EQ(get("Base.rte/Devices/Arms.rte/Gun/Big Gun.ini"),
+              "AddDevice = HDFirearm\n\tFilePath = Base.rte/Devices/Arms.rte/Gun/Big Gun.png\n");
+    EXPECT_EQ(get("Base.rte/Devices/Arms.rte/Nul.ini"), "A = Base.rte/Devices/Arms.rte/a.png\n");
+    EXPECT_EQ(get("Base.rte/Devices/Arms.rte/Aux.lua"), "dofile(\"Base.rte/Devices/Arms.rte/b.lua\")\n");
 }
 
 }  // namespace

@@ -90,9 +90,9 @@ TEST(MoveIgnoringCase, ReferencesInOtherLetterCaseAreRewrittenAndReported) {
                   "A = Base.rte/Devices/Arms.rte/a.png\n\tB = Base.rte/Devices/Arms.rte/b.png\n");
         EXPECT_EQ(readAll(game / "Base.rte/Devices.ini"),
                   "IncludeFile = Base.rte/Devices/Shells.ini\nIncludeFile = Base.rte/Devices/Arms.rte/Gun.ini\n");
-        std::rewind(host.out);
-        std::string out(4096, '\0');
-        out.resize(std::fread(out.data(), 1, out.size(), host.out));
+        std::rewind(host.err);
+        std::string out(1 << 16, '\0');
+        out.resize(std::fread(out.data(), 1, out.size(), host.err));
         EXPECT_NE(
             out.find("Gun.ini:2: \"ARMS.rte/\" differs from the module's folder \"Arms.rte/\" only in letter case; "
                      "rewritten, as the file system ignores letter case"),
@@ -136,9 +136,9 @@ TEST(MoveBig, ADefinitionRewrittenInPartsIsWhatOneReadingGives) {
         EXPECT_TRUE(readAll(game / "Base.rte/Devices/Arms.rte/Big.ini") ==
                     cli::replaceKeepingTail("// the arsenal\n" + text, "Arms.rte/", "Base.rte/Devices/Arms.rte/",
                                             "Base.rte/Devices/"));
-        std::rewind(host.out);
+        std::rewind(host.err);
         std::string out(1 << 16, '\0');
-        out.resize(std::fread(out.data(), 1, out.size(), host.out));
+        out.resize(std::fread(out.data(), 1, out.size(), host.err));
         for (const std::string& r : reports) EXPECT_NE(out.find("Big.ini" + r), std::string::npos) << r;
         std::fclose(host.out);
         std::fclose(host.err);
@@ -150,7 +150,12 @@ TEST(MoveBig, ADefinitionRewrittenInPartsIsWhatOneReadingGives) {
 // make them: the file that was to replace the index never takes its place.
 class SavesFail : public platform::posix::PosixFileSystem {
 public:
-    platform::FileError moveReplacing(const std::string&, const std::string&) override { return full(); }
+    platform::FileError moveReplacing(const std::string& from, const std::string& to) override {
+        // The move's mark in its copy is no save.
+        if (to.size() > 13 && to.compare(to.size() - 13, 13, ".vantrel-move") == 0)
+            return PosixFileSystem::moveReplacing(from, to);
+        return full();
+    }
     platform::FileError replaceKeeping(const std::string&, const std::string&) override { return full(); }
 
 private:

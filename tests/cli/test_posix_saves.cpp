@@ -156,8 +156,9 @@ TEST_F(PosixSaves, ASignalDuringABigInPlaceSaveLeavesTheOldBytesAndNothingElse) 
         {SIGINT, false, "Pistol.i~1", 1u << 20},
         {SIGTERM, false, "Pistol.i~1", 1u << 20},
         {SIGHUP, false, "Pistol.i~1", 1u << 20},
-        {SIGINT, true, "Pistol.in~", 1u << 20},
-        {SIGTERM, true, "Pistol.in~", big.size()},  // the backup is complete: the file itself is being written
+        {SIGINT, true, "Pistol.i~1", 1u << 20},          // in place: the new bytes are made beside first
+        // The backup is complete: the file itself is being written.
+        {SIGTERM, true, "Pistol.i~2", files::marks::backupHeader("Pistol.ini", big.size(), "Pistol.i~1").size() + big.size()},
     };
     writeAll(path, big);
     for (const auto& c : cases) {
@@ -189,7 +190,7 @@ TEST_F(PosixSaves, ASignalDuringABigInPlaceSaveLeavesTheOldBytesAndNothingElse) 
 TEST_F(PosixSaves, TheNextRunPutsBackWhatAKilledSaveLeft) {
     std::string big;
     while (big.size() < (std::size_t{128} << 20)) big += kChunk;
-    const std::string path = at("Pistol.rte/Pistol.ini"), second = at("second.ini"), backup = at("Pistol.rte/Pistol.in~");
+    const std::string path = at("Pistol.rte/Pistol.ini"), second = at("second.ini"), backup = at("Pistol.rte/Pistol.i~2");
     writeAll(path, big);
     ASSERT_EQ(::link(path.c_str(), second.c_str()), 0);
     const pid_t pid = startCli(dir_, {"convert", "--devices", "--in-place", "Pistol.rte/Pistol.ini"});
@@ -219,7 +220,7 @@ TEST_F(PosixSaves, TheNextRunPutsBackWhatAKilledSaveLeft) {
         << told;
     EXPECT_TRUE(readAll(path) == big) << "the old bytes are back";
     EXPECT_TRUE(readAll(second) == big) << "under both names";
-    EXPECT_FALSE(fs::exists(backup));
+    EXPECT_EQ(namesIn("Pistol.rte"), (std::vector<std::string>{"Images", "Pistol.ini"})) << "nothing stays beside";
 }
 
 }  // namespace

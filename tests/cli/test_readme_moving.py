@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs the command blocks of README's "Moving an item" as they are written, in order, in a copy of the sample
 game folder examples/ with the built vantrel-cli first on PATH: each command must succeed, and the lines shown
-after it as "# ..." comments must be among what it printed."""
+after it as "# ..." comments must be among what it printed. The whole sample passes its own check before the
+blocks and after them."""
 import os
 import re
 import shutil
@@ -41,6 +42,15 @@ def main():
         os.mkdir(bin_dir)
         os.symlink(cli, os.path.join(bin_dir, "vantrel-cli"))
         env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ.get("PATH", ""))
+        def whole_check(when):
+            r = subprocess.run([cli, "check"], cwd=game, capture_output=True)
+            if r.returncode != 0:
+                print(f"FAILED: vantrel-cli check {when} the examples\n" + r.stdout.decode("latin-1"), file=sys.stderr)
+                return 1
+            print(f"ok: vantrel-cli check {when} the examples")
+            return 0
+
+        failures += whole_check("before")
         for block in found:
             for command, expected in steps(block):
                 r = subprocess.run(["bash", "-c", command], cwd=game, env=env, capture_output=True)
@@ -53,6 +63,7 @@ def main():
                         print("    " + p, file=sys.stderr)
                 else:
                     print(f"ok: {command}")
+        failures += whole_check("after")
     sys.exit(1 if failures else 0)
 
 

@@ -64,9 +64,19 @@ Program::Program(const fs::path& exe, const std::string& commandLine, const std:
     STARTUPINFOA si{};
     si.cb = sizeof si;
     std::string line = commandLine;
-    if (!CreateProcessA(exe.string().c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
-                        workDir.empty() ? nullptr : workDir.c_str(), &si, &pi_)) {
-        const DWORD err = GetLastError();
+    // Under a loaded machine Wine now and then fails a start with ERROR_INTERNAL_ERROR before the program
+    // runs a line of its own; such a start is tried again, a few times.
+    bool started = false;
+    DWORD err = 0;
+    for (int attempt = 0; attempt < 4 && !started; ++attempt) {
+        line = commandLine;
+        started = CreateProcessA(exe.string().c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                                 workDir.empty() ? nullptr : workDir.c_str(), &si, &pi_) != 0;
+        err = started ? 0 : GetLastError();
+        if (started || err != ERROR_INTERNAL_ERROR) break;
+        Sleep(200 * (attempt + 1));
+    }
+    if (!started) {
         if (job_) CloseHandle(job_);
         throw std::runtime_error("cannot start " + exe.string() + " (error " + std::to_string(err) + ")");
     }

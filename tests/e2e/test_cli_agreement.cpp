@@ -180,8 +180,10 @@ TEST(CliMove, AModuleMovesWithItsFilesAndASecondMoveChangesNothing) {
         "// Devices\nIncludeFile = Base.rte/Devices/Shells.ini\n"
         "IncludeFile = Base.rte/Devices/Arms.rte/Gun/Gun.ini\n";
     EXPECT_EQ(readBytes((g / "Base.rte/Devices.ini").string()), index);
-    EXPECT_FALSE(fs::exists(g / "Base.rte/Devices/.Arms.rte.vantrel-move"));
+    for (const fs::directory_entry& e : fs::directory_iterator(g / "Base.rte/Devices"))
+        EXPECT_NE(e.path().filename().string()[0], '.') << "the move left " << e.path().string();
     EXPECT_FALSE(fs::exists(g / "Base.rte/Devices.ini.lock")) << "the index's lock went with the run";
+    EXPECT_FALSE(fs::exists(g / ".vantrel-lock")) << "the game folder's lock went with the run";
     ASSERT_EQ(runCli(line, work.path(), output), std::optional<DWORD>(0)) << "vantrel-cli said:\n" << output;
     EXPECT_NE(output.find("already moved"), std::string::npos) << "vantrel-cli said:\n" << output;
     EXPECT_EQ(readBytes((g / "Base.rte/Devices.ini").string()), index);

@@ -1,5 +1,5 @@
-// Fuzzes the reference rules of the check command: which words of a definition or a script name
-// files. Field 0's first byte picks the rules (even: a definition, odd: a script); field 1 is the text.
+// Fuzzes the reference rules of the check command: which words of a definition (as the game's reader
+// finds them) or a script name files. Field 0's first byte picks the rules (even: a definition, odd: a script); field 1 is the text.
 #include <algorithm>
 
 #include "cli/check.h"
@@ -10,12 +10,16 @@ using vantrel::fuzz::Fields;
 
 namespace {
 
-std::size_t lineCount(const std::string& text) {
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+// Lines as the game counts them: a lone CR ends one too (in a script only LF does).
+std::size_t lineCount(const std::string& text, bool script) {
+    std::size_t n = 1;
+    for (std::size_t k = 0; k < text.size(); ++k)
+        n += text[k] == '\n' || (!script && text[k] == '\r' && (k + 1 == text.size() || text[k + 1] != '\n'));
+    return n;
 }
 
 void checkFound(const std::vector<Reference>& refs, const std::string& text, bool script) {
-    const std::size_t lines = lineCount(text);
+    const std::size_t lines = lineCount(text, script);
     for (std::size_t k = 0; k < refs.size(); ++k) {
         const Reference& r = refs[k];
         FUZZ_CHECK(r.line >= 1 && r.line <= lines);
@@ -31,13 +35,17 @@ void checkFound(const std::vector<Reference>& refs, const std::string& text, boo
     }
 }
 
+bool script(const char* mark) { return mark[0] == '-'; }
+
 // The same text with every line commented out from its start holds no reference ("-- ", not "--":
 // "--[[" would open a comment over lines).
 std::string commentedOut(const std::string& text, const char* mark) {
     std::string out = mark;
-    for (char c : text) {
-        out += c;
-        if (c == '\n') out += mark;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        out += text[k];
+        // A definition's line also ends at a lone CR.
+        const bool ends = text[k] == '\n' || (text[k] == '\r' && !script(mark) && (k + 1 == text.size() || text[k + 1] != '\n'));
+        if (ends) out += mark;
     }
     return out;
 }

@@ -9,7 +9,7 @@
 #include "shell/schema.h"
 
 using namespace vantrel;
-using platform::FileDialogRequest;
+using platform::DialogBuffer;
 using platform::headless::HeadlessPlatform;
 
 namespace {
@@ -23,7 +23,7 @@ const std::vector<std::string> kCreationOrder = {
     "IncludeHub"};
 
 // The dialog's answer: the bytes the user's choice puts into the buffer.
-bool answerWith(FileDialogRequest& r, const std::string& bytes) {
+bool answerWith(DialogBuffer& r, const std::string& bytes) {
     std::memset(r.file.data(), 0, r.file.size());
     std::memcpy(r.file.data(), bytes.data(), std::min(bytes.size(), r.file.size()));
     return true;
@@ -51,10 +51,10 @@ protected:
 
     // The next open dialog picks these bytes; the next save dialog saves to this path.
     void willOpen(std::string bytes) {
-        host.answerDialog = [bytes](FileDialogRequest& r) { return !r.save && answerWith(r, bytes + '\0' + '\0'); };
+        host.answerDialog = [bytes](DialogBuffer& r) { return !r.save && answerWith(r, bytes + '\0' + '\0'); };
     }
     void willSaveTo(std::string path) {
-        host.answerDialog = [path](FileDialogRequest& r) { return r.save && answerWith(r, path + '\0'); };
+        host.answerDialog = [path](DialogBuffer& r) { return r.save && answerWith(r, path + '\0'); };
     }
 
     HeadlessPlatform host;
@@ -182,6 +182,7 @@ TEST_F(SchemaTest, LoadRoad) {
         ASSERT_EQ(host.errorBoxes.size(), 1u) << typed;
         EXPECT_EQ(host.errorBoxes[0].caption, "Vantrel 0.2");
         EXPECT_EQ(host.errorBoxes[0].text, "Cannot read \"" + typed + "\": no such file.");
+        EXPECT_EQ(host.failures.back(), (platform::Failure{"read", typed, "no such file"})) << "told as a value too";
     }
     host.errorBoxes.clear();
     willOpen(std::string("C:\\Other.rte") + '\0' + "Missing.ini" + '\0' + "Present.ini");
@@ -263,6 +264,9 @@ TEST_F(SchemaTest, RewriteAndSaveRoad) {
     ASSERT_EQ(host.errorBoxes.size(), 1u);
     EXPECT_NE(host.errorBoxes[0].text.find("C:\\out\\locked.ini"), std::string::npos);
     EXPECT_NE(host.errorBoxes[0].text.find("being used by another process"), std::string::npos);
+    ASSERT_EQ(host.failures.size(), 1u);
+    EXPECT_EQ(host.failures[0], (platform::Failure{"save", "C:\\out\\locked.ini",
+                                                   host.unwritable["C:\\out\\locked.ini"]}));
 }
 
 // The rewrite reads the editor's text where it stands: untouched runs of loaded lines and edited lines
@@ -382,6 +386,45 @@ TEST_F(SchemaTest, UnreadableFileKeepsTheEditorAndSaysWhy) {
     // The rest of the road still follows the chosen name.
     EXPECT_EQ(source(), "B.rte/");
     EXPECT_EQ(namen().toText(), "locked.ini");
+}
+
+}  // namespace
+
+namespace {
+
+// The same roads with POSIX paths, as the native Linux window's dialogs return them: "\" and ":" are characters of
+// a name there, the folder is cut at "/", and the index is asked for as ./Base.rte/Devices.ini.
+TEST(SchemaOnPosixPaths, LoadFolderNameAndIndexFollowThePlatformsPaths) {
+    GlobalVarTable::resetForTests();
+    HeadlessPlatform host;
+    host.pathStyle = platform::kPosixPaths;
+    auto schema = std::make_unique<TClassMainForm_160FAB8>(host);
+    schema->MainForm->start();
+    host.files["/home/me/Game/Mods/Gun\\Pack.rte/Pis:tol.ini"] = "A = Gun\\Pack.rte/x\r\n";
+    host.answerDialog = [](DialogBuffer& r) {
+        return answerWith(r, std::string("/home/me/Game/Mods/Gun\\Pack.rte/Pis:tol.ini") + '\0' + '\0');
+    };
+    host.buttonByText("Load")->click();
+    EXPECT_EQ(schema->DefinitionMemo->text(0).toText(), "A = Gun\\Pack.rte/x\r\n");
+    EXPECT_EQ(host.editById(kIdSourceFolderEdit)->text(), "Gun\\Pack.rte/");
+    EXPECT_EQ(schema->FileNameVar->value(0).toText(), "Pis:tol.ini");
+
+    // Two names picked in one folder: each is joined to it with "/".
+    host.files["/m/g/A.ini"] = "a\r\n";
+    host.files["/m/g/B.ini"] = "b\r\n";
+    host.answerDialog = [](DialogBuffer& r) {
+        return answerWith(r, std::string("/m/g") + '\0' + "A.ini" + '\0' + "B.ini" + '\0' + '\0');
+    };
+    host.buttonByText("Load")->click();
+    EXPECT_EQ(schema->DefinitionMemo->text(0).toText(), "b\r\n");
+    EXPECT_EQ(host.editById(kIdSourceFolderEdit)->text(), "g/");
+    EXPECT_EQ(host.errorBoxes.size(), 0u);
+
+    host.buttonByText("*Device*")->click();
+    EXPECT_EQ(host.launcher.documents, std::vector<std::string>{"./Base.rte/Devices.ini"});
+    host.mainWindow->requestClose();
+    schema.reset();
+    Runtime::setLive(false);
 }
 
 }  // namespace

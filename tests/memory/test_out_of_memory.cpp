@@ -16,7 +16,7 @@
 #include "support/failing_allocator.h"
 
 using namespace vantrel;
-using platform::FileDialogRequest;
+using platform::DialogBuffer;
 
 namespace {
 
@@ -39,10 +39,10 @@ public:
         schema->MainForm->start();
         host.folders.insert("C:\\out");
         host.files[kIn] = text;
-        host.answerDialog = [](FileDialogRequest& r) { return !r.save && answer(r, std::string(kIn) + '\0' + '\0'); };
+        host.answerDialog = [](DialogBuffer& r) { return !r.save && answer(r, std::string(kIn) + '\0' + '\0'); };
         host.buttonByText("Load")->click();
         host.buttonByText("Devices")->click();
-        host.answerDialog = [this](FileDialogRequest& r) {
+        host.answerDialog = [this](DialogBuffer& r) {
             if (armAtSave) testing_support::allocationLimit() = *armAtSave;
             return r.save && answer(r, std::string(kOut) + '\0');
         };
@@ -91,7 +91,7 @@ public:
     std::string oldFile, editorText;
     std::size_t entries = 0;
 
-    static bool answer(FileDialogRequest& r, const std::string& bytes) {
+    static bool answer(DialogBuffer& r, const std::string& bytes) {
         std::memset(r.file.data(), 0, r.file.size());
         std::memcpy(r.file.data(), bytes.data(), std::min(bytes.size(), r.file.size()));
         return true;
@@ -131,7 +131,7 @@ TEST(OutOfMemory, EveryAllocationOfALoadFailingLeavesEverythingAsItWas) {
     ReadyProgram p(definition(200));
     const char other[] = "C:\\m\\Other.rte\\Other.ini";
     p.host.files[other] = definition(BlockWriter::kBlock + 1000);
-    p.host.answerDialog = [&](FileDialogRequest& r) {
+    p.host.answerDialog = [&](DialogBuffer& r) {
         return !r.save && ReadyProgram::answer(r, std::string(other) + '\0' + '\0');
     };
     const std::string name = p.schema->FileNameVar->value(0).toText();

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package from nothing: builds it with the release preset, installs it with apt in a fresh minimal Debian
-# 12 root (build/roots/deb), converts a copy of the sample game folder there with vantrel-cli, and starts `vantrel` in
-# it on an Xvfb display of this machine until its main window shows, then closes the window as a desktop's close
-# button does and expects the command to end with 0. Exits non-zero with the reason on the first failure; the last
+# 12 root (build/roots/deb), where no Wine may come with it, converts a copy of the sample game folder there with
+# vantrel-cli, and starts the native window `vantrel` in it on an Xvfb display of this machine until its main window
+# shows, then closes the window as a desktop's close button does and expects the command to end with 0. Exits non-zero with the reason on the first failure; the last
 # line says what passed.
 #
 #   tests/scripts/test_deb.sh
@@ -26,13 +26,19 @@ trap 'remove_root "$ROOT_DIR"; stop_xvfb' EXIT
 cmake --preset release && cmake --build --preset release --target package
 [ -f "build/release/$DEB" ] || fail "the package target made no build/release/$DEB"
 depends=$(dpkg-deb -f "build/release/$DEB" Depends)
-[[ $depends == wine\ * ]] || fail "the package does not depend on Debian's wine (Depends: $depends)"
+[[ $depends == *libqt6widgets6* && $depends != *wine* ]] ||
+    fail "the package does not depend on Qt 6 alone for its window (Depends: $depends)"
 listing=$(dpkg-deb -c "build/release/$DEB")
-for f in ./usr/bin/vantrel ./usr/bin/vantrel-cli ./usr/lib/vantrel/vantrel.exe; do
+for f in ./usr/bin/vantrel ./usr/bin/vantrel-cli ./usr/share/applications/vantrel.desktop \
+    ./usr/share/icons/hicolor/32x32/apps/vantrel.png ./usr/share/icons/hicolor/256x256/apps/vantrel.png; do
     grep -q " $f\$" <<<"$listing" || fail "the package holds no $f"
 done
+if grep -q 'vantrel\.exe' <<<"$listing"; then fail "the package holds the Win32 program"; fi
+size=$(dpkg-deb -f "build/release/$DEB" Installed-Size)
 # Optimised: no sanitizer runtime, and no symbols.
-if nm -D "build/release/vantrel-cli" 2>/dev/null | grep -q __asan; then fail "vantrel-cli is a sanitizer build"; fi
+for p in vantrel-cli vantrel; do
+    if nm -D "build/release/$p" 2>/dev/null | grep -q __asan; then fail "$p is a sanitizer build"; fi
+done
 
 new_root "$ROOT_DIR"
 mount_root "$ROOT_DIR"
@@ -46,6 +52,7 @@ in_root "$ROOT_DIR" sh -c 'apt-get update -qq && cd /root &&
     DEBIAN_FRONTEND=noninteractive apt-get install -y ./build/release/vantrel_0.2.0_amd64.deb' ||
     fail "apt-get could not install the package in the fresh root"
 installed=$((SECONDS - t0))
+if in_root "$ROOT_DIR" dpkg-query -W wine64 >/dev/null 2>&1; then fail "installing the package brought Wine"; fi
 
 # What a user of the command line finds: its version, its manual page (once man itself is there) and the completion
 # of its commands and of a module folder.
@@ -80,7 +87,7 @@ tail -n1 "$ROOT_DIR/root/game/Base.rte/Devices.ini" | grep -q '^IncludeFile = Ba
 # Without a display the command says why it cannot start, and fails.
 rc=0
 in_root "$ROOT_DIR" sh -c 'cd /root/game && vantrel' >"$VANTREL_ROOTS/vantrel.log" 2>&1 || rc=$?
-[ "$rc" = 1 ] && grep -q 'no X display' "$VANTREL_ROOTS/vantrel.log" ||
+[ "$rc" = 1 ] && grep -q 'no display' "$VANTREL_ROOTS/vantrel.log" ||
     fail "vantrel without a display ended with code $rc: $(cat "$VANTREL_ROOTS/vantrel.log")"
 
 # The window: on a display of this machine, whose socket the root sees.
@@ -89,7 +96,7 @@ mount --bind /tmp/.X11-unix "$ROOT_DIR/tmp/.X11-unix"
 in_root "$ROOT_DIR" env DISPLAY="$DISPLAY" sh -c 'cd /root/game && exec vantrel' >"$VANTREL_ROOTS/vantrel.log" 2>&1 &
 program=$!
 window=
-for _ in $(seq 1500); do # the first start makes the prefix: up to 5 minutes
+for _ in $(seq 1500); do # a bound far above what the start takes
     window=$(xwininfo -root -children | awk '/"Vantrel 0.2"/ { print $1; exit }')
     [ -n "$window" ] && break
     kill -0 "$program" 2>/dev/null || fail "vantrel ended before its window showed: $(cat "$VANTREL_ROOTS/vantrel.log")"
@@ -105,6 +112,6 @@ kill -0 "$program" 2>/dev/null && fail "vantrel still runs 30 s after its window
 rc=0
 wait "$program" || rc=$?
 [ "$rc" = 0 ] || fail "vantrel ended with code $rc: $(cat "$VANTREL_ROOTS/vantrel.log")"
-echo "test_deb: OK: build/release/$DEB installed by apt in a fresh minimal root ($installed s), man and bash completion" \
-    "found vantrel-cli, vantrel-cli converted" \
-    "the sample there, vantrel showed its window and closed"
+echo "test_deb: OK: build/release/$DEB (installed size $size KB, no Wine) installed by apt in a fresh minimal root" \
+    "($installed s), man and bash completion found vantrel-cli, vantrel-cli converted the sample there, the native" \
+    "window showed and closed"

@@ -2,11 +2,12 @@
 """scripts/run.sh on a user's desktop: its window is a window of that desktop, and each way to stop it stops it all.
 
 An Xvfb display of this test's own stands in for the desktop. Checks `scripts/run.sh --help` first (the usage on
-standard output, nothing on standard error). Then starts run.sh on the display three times, waits each time until
-`xwininfo` shows the main window as a top-level window of the display (no Wine desktop window around it), and stops
-it: with Ctrl+C as a terminal sends it (SIGINT to its process group), with SIGHUP, and, started in the background
-from a script (where the shell makes it ignore SIGINT), with the kill command it names. Each time every process the
-run started must be gone and the window with them. Exits non-zero with the reason on the first failure.
+standard output, nothing on standard error). Then starts run.sh on the display three times for the native window (the
+default) and three times with --wine, waits each time until `xwininfo` shows the main window as a top-level window
+of the display (no Wine desktop window around it; the native one drawn by the native program, not by Wine), and
+stops it: with Ctrl+C as a terminal sends it (SIGINT to its process group), with SIGHUP, and, started in the
+background from a script (where the shell makes it ignore SIGINT), with the kill command it names. Each time every
+process the run started must be gone and the window with them. Exits non-zero with the reason on the first failure.
 
     tests/scripts/test_run_display.py
 """
@@ -33,7 +34,7 @@ def check_help():
     result = subprocess.run("scripts/run.sh --help", shell=True, cwd=ROOT, capture_output=True, text=True, timeout=60)
     if result.returncode != 0 or result.stderr:
         fail(f"run.sh --help: exit code {result.returncode}, standard error {result.stderr!r}")
-    for word in ("GAME_FOLDER", "PROGRAM_ARGUMENTS", "noVNC", "Ctrl+C", "SIGTERM", "SIGHUP", "kill"):
+    for word in ("--wine", "GAME_FOLDER", "PROGRAM_ARGUMENTS", "noVNC", "Ctrl+C", "SIGTERM", "SIGHUP", "kill"):
         if word not in result.stdout:
             fail(f"run.sh --help does not mention {word}:\n{result.stdout}")
     print("  run.sh --help prints the usage on standard output")
@@ -69,28 +70,46 @@ def wait_window(display, script, shown):
     fail(f"the main window {'did not show' if shown else 'stayed'} within {bound} s:\n{open(LOG).read()}")
 
 
-def run_and_stop(display, how):
+def window_program(display):
+    """The program file of the process that owns the main window (its _NET_WM_PID), or None."""
+    for line in xwininfo(display, "-children").splitlines():
+        if TITLE in line:
+            window = line.split()[0]
+            prop = subprocess.run(["xprop", "-id", window, "_NET_WM_PID"], env={**os.environ, "DISPLAY": display},
+                                  capture_output=True, text=True).stdout
+            pid = re.search(r"= (\d+)", prop)
+            return os.path.realpath(f"/proc/{pid.group(1)}/exe") if pid else None
+    return None
+
+
+def run_and_stop(display, how, wine):
     """Starts run.sh on the display, checks its window, stops it the way `how` says and checks that all ended."""
     env = {k: v for k, v in os.environ.items() if k != "WAYLAND_DISPLAY"}
     env["DISPLAY"] = display
     output = open(LOG, "w")
+    command = ["scripts/run.sh", "--wine"] if wine else ["scripts/run.sh"]
     if how == "background":
         # As a script starts it with `&`: the shell starts it with SIGINT ignored.
-        script = subprocess.Popen(["bash", "-c", "scripts/run.sh & wait"], cwd=ROOT, env=env, stdout=output,
+        script = subprocess.Popen(["bash", "-c", " ".join(command) + " & wait"], cwd=ROOT, env=env, stdout=output,
                                   stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, start_new_session=True)
     else:
-        script = subprocess.Popen("scripts/run.sh", cwd=ROOT, env=env, stdout=output, stderr=subprocess.STDOUT,
+        script = subprocess.Popen(command, cwd=ROOT, env=env, stdout=output, stderr=subprocess.STDOUT,
                                   stdin=subprocess.DEVNULL, start_new_session=True,
                                   preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
     seen = set()
     try:
         shown = wait_window(display, script, True)
         seen |= processes_of_run(PREFIX, script.pid)
+        what = "vantrel.exe" if wine else "the native window"
         if how == "Ctrl+C":
             tree = xwininfo(display, "-tree")
             if "Wine desktop" in tree:
                 fail(f"the window is inside a Wine desktop window:\n{tree}")
-            print(f"  the main window is a top-level window of the display after {shown:.1f} s, no Wine desktop")
+            if not wine:
+                program = window_program(display)
+                if program != os.path.join(ROOT, "build", "release", "vantrel"):
+                    fail(f"the native window is drawn by {program}, not by build/release/vantrel")
+            print(f"  {what}: the main window is a top-level window of the display after {shown:.1f} s, no Wine desktop")
             os.killpg(script.pid, signal.SIGINT)
             expected = 128 + signal.SIGINT
         elif how == "SIGHUP":
@@ -117,7 +136,7 @@ def run_and_stop(display, how):
         fail(f"run.sh ended with code {script.returncode} on {how}, expected {expected}:\n{open(LOG).read()}")
     expect_all_ended(seen, script.pid, how)
     wait_window(display, script, False)
-    print(f"  {how} ended run.sh and all {len(seen) - 1} processes it started")
+    print(f"  {what}: {how} ended run.sh and all {len(seen) - 1} processes it started")
 
 
 def main():
@@ -126,8 +145,9 @@ def main():
     check_help()
     xvfb, display = start_display()
     try:
-        for how in ("Ctrl+C", "SIGHUP", "background"):
-            run_and_stop(display, how)
+        for wine in (False, True):
+            for how in ("Ctrl+C", "SIGHUP", "background"):
+                run_and_stop(display, how, wine)
     finally:
         xvfb.terminate()
         xvfb.wait()

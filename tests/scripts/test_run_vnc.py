@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """scripts/run.sh without a display: the program must be seen through the VNC server the script serves.
 
-Starts run.sh with no DISPLAY, reads the VNC address and password it prints, checks that the browser's address makes
+First the native window, the default: starts run.sh with no DISPLAY, reads the VNC address and password it prints,
+waits until the frame shows the window's light face where the screen was black, presses Ctrl+C and checks that every
+process the run started has gone. Then starts run.sh --wine with no DISPLAY, reads the VNC address and password it prints, checks that the browser's address makes
 noVNC scale the display to the browser's window (so that nothing scrolls, at 1280x720 too), and captures regions of the screen
 through VNC (vncsnapshot) until each shows what its picture in this folder shows: the main window's title bar and
 button row; an edit box's context menu after a right click (Wine once drew menus black); and Wine's own Notepad on
@@ -196,36 +198,73 @@ def xdotool(display, *args):
     subprocess.run(["xdotool", *args], env={**os.environ, "DISPLAY": display}, check=True, capture_output=True)
 
 
+def served(script, output_path):
+    """Waits until run.sh prints the VNC address and password; (VNC port, web port, password, all it printed)."""
+    t0 = time.monotonic()
+    while True:
+        text = open(output_path).read()
+        port = re.search(r"viewer: +127\.0\.0\.1:(\d+)", text)
+        web = re.search(r"browser: +http://127\.0\.0\.1:(\d+)/", text)
+        password = re.search(r"password: +(\S+)", text)
+        if port and web and password:
+            return int(port.group(1)), int(web.group(1)), password.group(1), text
+        if script.poll() is not None:
+            fail(f"run.sh ended with code {script.returncode} before it served the display:\n{text}")
+        if time.monotonic() - t0 > START_BOUND_S:
+            fail(f"run.sh printed no VNC address within {START_BOUND_S} s:\n{text}")
+        time.sleep(0.2)
+
+
+def check_native(work, env):
+    """The native window through VNC: its light face where the virtual display is black, then Ctrl+C ends it all."""
+    output_path = os.path.join(LOGS, "run-vnc-native.log")
+    script = subprocess.Popen(["scripts/run.sh"], cwd=ROOT, env=env, stdout=open(output_path, "w"),
+                              stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, start_new_session=True,
+                              preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
+    seen = set()
+    try:
+        port, web, password, text = served(script, output_path)
+        password_file = os.path.join(work, "passwd-native")
+        subprocess.run(["x11vnc", "-storepasswd", password, password_file], capture_output=True, check=True)
+
+        def judge(frame):
+            brightness = mean_brightness(frame)
+            return brightness > 0.6, f"mean brightness {brightness:.2f} where the window's face is"
+
+        poll = lambda: seen.update(processes_of_run("", script.pid))  # noqa: E731
+        shown = wait_frame(port, password_file, ("native_top.png", 480, 60, 0, 0), work, poll, judge)
+        print(f"  the native window: the VNC frame shows its face {shown}")
+    finally:
+        seen |= processes_of_run("", script.pid)
+        if script.poll() is None:
+            os.killpg(script.pid, signal.SIGINT)
+        try:
+            script.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            os.killpg(script.pid, signal.SIGKILL)
+            fail("run.sh did not end within 30 s of Ctrl+C")
+    expect_all_ended(seen, script.pid, "Ctrl+C")
+    print(f"  the native window: Ctrl+C ended run.sh (code {script.returncode}) and all {len(seen) - 1} processes")
+
+
 def main():
     sys.stdout.reconfigure(line_buffering=True)  # in order with the failure messages on standard error
     update = "--update" in sys.argv[1:]
     os.makedirs(LOGS, exist_ok=True)
     work = tempfile.mkdtemp(prefix="vantrel-vnc-")
+    check_native(work, {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")})
     prefix = os.path.join(ROOT, "build", "wine", "run")
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
     output_path = os.path.join(LOGS, "run-vnc.log")
     output = open(output_path, "w")
     # Ctrl+C as a terminal sends it: SIGINT to the script's process group, with SIGINT not ignored.
-    script = subprocess.Popen("scripts/run.sh", cwd=ROOT, env=env, stdout=output,
+    script = subprocess.Popen(["scripts/run.sh", "--wine"], cwd=ROOT, env=env, stdout=output,
                               stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, start_new_session=True,
                               preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
     seen = set()
     try:
         t0 = time.monotonic()
-        text = ""
-        while True:
-            text = open(output_path).read()
-            port = re.search(r"viewer: +127\.0\.0\.1:(\d+)", text)
-            web = re.search(r"browser: +http://127\.0\.0\.1:(\d+)/", text)
-            password = re.search(r"password: +(\S+)", text)
-            if port and web and password:
-                break
-            if script.poll() is not None:
-                fail(f"run.sh ended with code {script.returncode} before it served the display:\n{text}")
-            if time.monotonic() - t0 > START_BOUND_S:
-                fail(f"run.sh printed no VNC address within {START_BOUND_S} s:\n{text}")
-            time.sleep(0.2)
-        port, web, password = int(port.group(1)), int(web.group(1)), password.group(1)
+        port, web, password, text = served(script, output_path)
         print(f"  run.sh serves VNC on port {port} and noVNC on port {web} after {time.monotonic() - t0:.1f} s")
         check_address(re.search(r"browser: +(\S+)", text).group(1), web)
 

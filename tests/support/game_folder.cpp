@@ -130,12 +130,19 @@ private:
         asset(module + "/ModuleIcon.png");
     }
 
+    // A CopyOf line.
+    std::size_t copy(Text& t, const std::string& line) {
+        ++g_.presets;
+        return t.add(line);
+    }
+
     void writeBase();
     void writeBaseItems();
     void writeModule(std::size_t m, std::size_t items, bool withoutIndex);
     void writeItem(const std::string& module, const std::string& item, const std::string& ini, bool first);
     void itemPresets(Text& t, const std::string& module, const std::string& item, const std::string& folder,
                      const std::string& ini, bool first);
+    void plantedPresets(Text& t, const std::string& module, const std::string& ini);
     void filler(Text& t, const std::string& module, const std::string& item, const std::string& folder, std::size_t k);
     void writeScript(const std::string& module, const std::string& item, const std::string& folder);
 
@@ -143,6 +150,7 @@ private:
     GameFolderOptions o_;
     Rng rng_;
     std::uint64_t perDefinition_ = 0, perAsset_ = 0;
+    std::size_t sparkLine_ = 0;
     GameFolder g_;
 };
 
@@ -151,8 +159,10 @@ void Writer::writeBase() {
     Text index;
     dataModule(index, "Base.rte", "Base", "Le jeu de base, \xE9l\xE9ments communs \xE0 tous les modules");
     index.add("// The categories: each file includes its items");
-    ref(index, "IncludeFile = Base.rte/Devices.ini");
+    ref(index, "IncludeFile = Base.rte/Materials.ini");
+    // The actors before the devices: an item moved into the devices copies the dummy of the actors.
     ref(index, "IncludeFile = Base.rte/Actors.ini");
+    ref(index, "IncludeFile = Base.rte/Devices.ini");
     put("Base.rte/Index.ini", index.bytes());
 
     Text devices;
@@ -183,6 +193,52 @@ void Writer::writeBase() {
 }
 
 void Writer::writeBaseItems() {
+    // What the particles are made of, and what every module copies: before the devices in the index.
+    Text materials;
+    materials.add("// The materials every particle is made of");
+    materials.add("AddMaterial = Material");
+    materials.add("\tPresetName = Bullet Metal");
+    materials.add("\tStructuralIntegrity = 60\t/* harder than it looks:");
+    materials.add("\t\tthe old value was 40 */");
+    materials.add("");
+    sparkLine_ = materials.add("AddEffect = MOPixel");
+    materials.add("\tPresetName = Base.rte/Spark Yellow");
+    materials.add("\tScreenEffect = ContentFile");
+    ref(materials, "\t\tFilePath = Base.rte/Effects/Glows/YellowTiny.png");
+    materials.add("");
+    materials.add("AddTerrainDebris = TerrainDebris");
+    materials.add("\tPresetName = Base Rubble");
+    materials.add("\tDebrisFile = ContentFile");
+    ref(materials, "\t\tFilePath = Base.rte/Terrain/Rubble.png");
+    materials.add("\tDebrisPieceCount = 3");
+    materials.add("");
+    materials.add("AddEffect = MOSParticle");
+    materials.add("\tPresetName = Base Smoke");
+    materials.add("\tSpriteFile = ContentFile");
+    ref(materials, "\t\tFilePath = Base.rte/Effects/Smoke.png\t// kept as .bmp, which the game takes for it");
+    materials.add("\tBurstSound = SoundContainer");
+    materials.add("\t\tAddSound = ContentFile");
+    ref(materials, "\t\t\tFilePath = Base.rte/Sounds/Puff.wav\t// an .ogg stands for it");
+    materials.add("");
+    materials.add("AddPieSlice = PieSlice");
+    materials.add("\tPresetName = Reload Slice");
+    materials.add("\tIcon = Icon");
+    materials.add("\t\tPresetName = Reload Icon");
+    materials.add("\t\tFrameCount = 2");
+    materials.add("\t\tBitmapFile = ContentFile");
+    ref(materials, "\t\t\tFilePath = Base.rte/Menus/Reload.png");
+    materials.add("\tDisabledIcon = Icon");
+    materials.add("\t\tBitmapFile = ContentFile\t// an icon without frames loads nothing");
+    materials.add("\t\t\tFilePath = Base.rte/Menus/Unused.png");
+    put("Base.rte/Materials.ini", materials.bytes());
+    for (const char* a : {"Base.rte/Terrain/Rubble000.png", "Base.rte/Terrain/Rubble001.png",
+                          "Base.rte/Terrain/Rubble002.png", "Base.rte/Effects/Smoke.bmp", "Base.rte/Sounds/Puff.ogg",
+                          "Base.rte/Menus/Reload000.png", "Base.rte/Menus/Reload001.png"})
+        asset(a);
+    // A module the settings leave out: its index names what is not there, and nothing of it is read.
+    put("Base.rte/Settings.ini", "PresetMan = PresetMan\n\tDisableMod = Broken.rte\n");
+    put("Broken.rte/Index.ini", "DataModule\n\tModuleName = Broken\nIncludeFile = Broken.rte/Gone.ini\n");
+
     Text doors;
     doors.add("// The doors every bunker uses");
     doors.add("AddActor = ADoor");
@@ -238,6 +294,8 @@ void Writer::writeModule(std::size_t m, std::size_t items, bool withoutIndex) {
         Text index;
         dataModule(index, module, stem + " Pack",
                    "Armes et outils \xAB " + stem + " \xBB, r\xE9vis\xE9s pour la version fran\xE7" "aise");
+        ref(index, "\tRequire = Base.rte\t/* loaded before every add-on:");
+        index.add("\t\tthe game stops without it */");
         index.add("/* Items of older versions, kept out:");
         index.add("IncludeFile = " + module + "/Old/Old.ini");
         index.add("*/");
@@ -268,6 +326,12 @@ void Writer::writeItem(const std::string& module, const std::string& item, const
     t.add("\tFilePath = " + folder + "/Gone.png");
     t.add("*/");
     itemPresets(t, module, item, folder, ini, first);
+    for (std::size_t k = 0; k < o_.copiesPerDefinition; ++k) {
+        t.add("AddEffect = MOPixel");
+        copy(t, "\tCopyOf = Base.rte/Spark Yellow");
+        t.add("\tPresetName = " + item + " Spark Copy " + std::to_string(k));
+        t.add("");
+    }
     for (std::size_t k = 0; t.bytes().size() < perDefinition_; ++k) filler(t, module, item, folder, k);
     put(ini, t.bytes());
     writeScript(module, item, folder);
@@ -285,7 +349,7 @@ void Writer::writeItem(const std::string& module, const std::string& item, const
 void Writer::itemPresets(Text& t, const std::string& module, const std::string& item, const std::string& folder,
                          const std::string& ini, bool first) {
     auto finding = [&](std::size_t line, const std::string& reference, const std::string& missing,
-                       const std::string& onDisk) { g_.findings.push_back({ini, line, reference, missing, onDisk}); };
+                       const std::string& onDisk) { g_.findings.push_back({ini, line, reference, missing, onDisk, ""}); };
     t.add("AddEffect = MOSParticle");
     t.add("\tPresetName = " + item + " Casing");
     t.add("\tMass = 0." + std::to_string(rng_.in(1, 9)));
@@ -297,7 +361,7 @@ void Writer::itemPresets(Text& t, const std::string& module, const std::string& 
     t.add("\t\tY = -1");
     t.add("");
     t.add("AddDevice = HDFirearm");
-    t.add("\tCopyOf = Base.rte/Pistol");
+    copy(t, "\tCopyOf = Base.rte/Pistol");
     t.add("\tPresetName = " + item);
     t.add("\tDescription = Une arme \xE0 feu l\xE9g\xE8re.\t// shown in the buy menu");
     t.add("\tMass = " + std::to_string(rng_.in(2, 9)));
@@ -314,7 +378,7 @@ void Writer::itemPresets(Text& t, const std::string& module, const std::string& 
     ref(t, "\tBitmapFile = " + folder + "/" + item + ".png");
     t.add("\tAddGib = Gib");
     t.add("\t\tGibParticle = MOPixel");
-    t.add("\t\t\tCopyOf = Base.rte/Door A");
+    copy(t, "\t\t\tCopyOf = Base.rte/Spark Yellow");
     t.add("\t\tCount = " + std::to_string(rng_.in(2, 8)));
     t.add("\tFireSound = SoundContainer");
     t.add("\t\tAddSound = ContentFile");
@@ -326,18 +390,57 @@ void Writer::itemPresets(Text& t, const std::string& module, const std::string& 
     ref(t, "\t\t\tFilePath = Base.rte/Sounds/Click.wav");
     t.add("");
     t.add("AddActor = AHuman");
-    t.add("\tCopyOf = Base.rte/Dummy");
+    copy(t, "\tCopyOf = Base.rte/Dummy");
     t.add("\tPresetName = " + item + " Gunner");
     t.add("\tFGArm = Arm");
-    t.add("\t\tCopyOf = Base.rte/Dummy Arm FG");
+    copy(t, "\t\tCopyOf = Base.rte/Dummy Arm FG");
     t.add("\t\tSpriteFile = ContentFile");
     const std::string arm = "\t\t\tFilePath = " + folder + "/Arm.png";
     const std::size_t armLine = ref(t, arm);
     if (first && o_.missingFrame) finding(armLine, arm.substr(3), folder + "/Arm001.png", "");
     t.add("\t\tFrameCount = 3");
     t.add("\tAddInventory = HDFirearm");
-    t.add("\t\tCopyOf = " + module + "/" + item);
+    copy(t, "\t\tCopyOf = " + module + "/" + item);
     t.add("");
+    if (first) plantedPresets(t, module, ini);
+}
+
+void Writer::plantedPresets(Text& t, const std::string& module, const std::string& ini) {
+    auto finding = [&](std::size_t line, const std::string& value, const std::string& cls, const std::string& why) {
+        ExpectedFinding f;
+        f.file = ini, f.line = line, f.reference = "CopyOf = " + value;
+        f.reason = "no " + cls + " of that name is loaded here: " + why;
+        g_.findings.push_back(std::move(f));
+    };
+    if (o_.presetFromLaterModule) {
+        // The add-on modules load in byte order of their names: the one after this module's, if any.
+        std::string later;
+        for (std::size_t m = 0; m < o_.modules; ++m) {
+            const std::string other = numbered(kModuleStems, std::size(kModuleStems), m) + ".rte";
+            if (other > module && (later.empty() || other < later)) later = other;
+        }
+        if (!later.empty()) {
+            const std::string stem = later.substr(0, later.size() - 4);
+            t.add("AddActor = AHuman");
+            const std::string value = later + "/" + stem + " Gunner";
+            finding(copy(t, "\tCopyOf = " + value), value, "AHuman", "defined in " + later + ", which loads after " + module);
+            t.add("\tPresetName = " + stem + " Gunner Copy");
+            t.add("");
+        }
+    }
+    if (o_.presetOfOtherClass) {
+        t.add("AddEffect = MOSParticle");
+        finding(copy(t, "\tCopyOf = Base.rte/Spark Yellow"), "Base.rte/Spark Yellow", "MOSParticle",
+                "defined only as another class: MOPixel at Base.rte/Materials.ini:" + std::to_string(sparkLine_));
+        t.add("");
+    }
+    if (o_.presetInOtherCase) {
+        t.add("AddEffect = MOPixel");
+        finding(copy(t, "\tCopyOf = Base.rte/Spark yellow"), "Base.rte/Spark yellow", "MOPixel",
+                "defined only in other letter case: \"Spark Yellow\" at Base.rte/Materials.ini:" +
+                    std::to_string(sparkLine_) + " (the game compares letter case exactly)");
+        t.add("");
+    }
 }
 
 // More presets of the kind a big module holds, each with one reference.
@@ -356,13 +459,13 @@ void Writer::filler(Text& t, const std::string& module, const std::string& item,
         t.add("\t\tB = " + std::to_string(rng_.in(60, 140)));
         t.add("\tAtom = Atom");
         t.add("\t\tMaterial = Material");
-        t.add("\t\t\tCopyOf = Bullet Metal");
+        copy(t, "\t\t\tCopyOf = Bullet Metal");
         t.add("\t\tTrailLength = " + std::to_string(rng_.in(2, 20)));
         t.add("\tScreenEffect = ContentFile");
         ref(t, "\t\tFilePath = Base.rte/Effects/Glows/YellowTiny.png\t// a small glow");
     } else {
         t.add("AddEffect = MOSParticle");
-        t.add("\tCopyOf = " + module + "/" + item + " Casing");
+        copy(t, "\tCopyOf = " + module + "/" + item + " Casing");
         t.add("\tPresetName = " + item + " Casing " + std::to_string(k));
         t.add("\t/* the same sprite, heavier */");
         t.add("\tMass = 0." + std::to_string(rng_.in(2, 9)));

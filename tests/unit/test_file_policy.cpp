@@ -275,7 +275,7 @@ TEST(SaveFile, AnUnmarkedFileBesideIsPassedOver) {
     EXPECT_TRUE(files::saveFile(fs, kTarget, std::string_view("new")).ok);
     EXPECT_EQ(fs.files[kTarget], "new");
     EXPECT_EQ(fs.files["C:\\out\\old.in~"], "somebody's own");
-    EXPECT_EQ(fs.created, (std::vector<std::string>{"C:\\out\\old.i~1", "C:\\out\\old.i~2"}));
+    EXPECT_EQ(fs.created, (std::vector<std::string>{kTarget + ".save.lock", "C:\\out\\old.i~1", "C:\\out\\old.i~2"}));
     EXPECT_EQ(fs.moves, (std::vector<std::string>{"C:\\out\\old.i~2 -> " + kTarget}));
     EXPECT_EQ(fs.files.size(), 2u);
 }
@@ -314,8 +314,12 @@ TEST(SaveFile, AFileWithSeveralNamesIsWrittenInPlace) {
         EXPECT_EQ(r.ok, c.ok) << c.why;
         EXPECT_EQ(fs.files[kTarget], c.after) << c.why;
         EXPECT_TRUE(fs.moves.empty()) << c.why << ": the file itself keeps its place";
-        EXPECT_EQ(fs.created, (std::vector<std::string>{"C:\\out\\old.in~"})) << c.why << ": one backup";
-        EXPECT_EQ(fs.files.count("C:\\out\\old.in~"), 0u) << c.why << ": the backup is gone";
+        if (c.ok) {
+            EXPECT_EQ(fs.created, (std::vector<std::string>{kTarget + ".save.lock", "C:\\out\\old.in~", "C:\\out\\old.i~1",
+                                                            "C:\\out\\old.i~2"}))
+                << c.why << ": the lock, a note, the new bytes and the backup";
+        }
+        EXPECT_EQ(fs.files.size(), 1u) << c.why << ": nothing stays beside";
     }
 }
 

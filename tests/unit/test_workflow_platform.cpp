@@ -27,7 +27,7 @@ protected:
 
     // The dialog answers with these bytes (the rest of the buffer zero) and this index.
     void answer(const std::string& bytes, std::uint32_t index = 1) {
-        platform.answerDialog = [bytes, index](FileDialogRequest& r) {
+        platform.answerDialog = [bytes, index](DialogBuffer& r) {
             std::fill(r.file.begin(), r.file.end(), '\0');
             std::copy(bytes.begin(), bytes.end(), r.file.begin());
             r.filterIndex = index;
@@ -119,7 +119,7 @@ TEST_F(PlatformElements, RequestFieldsOfBothDialogs) {
         TData v = TData::str("the triggering value is no name");
         c.dialog->doExecute(v, 0);
         ASSERT_EQ(platform.dialogRequests.size(), 1u) << c.title;
-        const FileDialogRequest& r = platform.dialogRequests[0];
+        const DialogBuffer& r = platform.dialogRequests[0];
         EXPECT_EQ(r.save, c.save) << c.title;
         EXPECT_EQ(r.owner, window->nativeHandle()) << c.title;
         EXPECT_TRUE(r.hasFilter) << c.title;
@@ -139,7 +139,7 @@ TEST_F(PlatformElements, EmptyFilterAndLongPreset) {
     THISDialog save("SaveDialog", platform, nullptr, {"Save Dialog", "", ".", longName, "Vantrel 0.2"});
     TData v;
     save.doExecute(v, 0);
-    const FileDialogRequest& r = platform.dialogRequests.at(0);
+    const DialogBuffer& r = platform.dialogRequests.at(0);
     EXPECT_FALSE(r.hasFilter);
     EXPECT_EQ(r.owner, nullptr);
     EXPECT_EQ(std::string(r.file.data()), std::string(261, 'n'));  // cut to the size minus one

@@ -198,11 +198,12 @@ TEST_F(StateElements, SaveFailingInTheMiddleKeepsTheOldFileAndLeavesNoTemporary)
         e.addTo(list);
         host.files["C:\\out.ini"] = "old";
         if (names > 1) host.disk.linkCounts["C:\\out.ini"] = names;
-        host.disk.freeSpace = e.big.size() + 3 + (names > 1 ? 3 : 0);  // the backup takes 3 bytes first
+        host.disk.freeSpace = e.big.size();  // the marks beside take some first
         TData path = TData::str("C:\\out.ini");
         list.doSave(path, 0);
         EXPECT_EQ(host.files, (std::map<std::string, std::string>{{"C:\\out.ini", "old"}})) << names;
-        EXPECT_EQ(host.disk.created.size(), names > 1 ? 1u : 2u) << names;  // the backup, or a note and the new file
+        // The lock, a note and the new file (in place too: the new bytes are made beside first).
+        EXPECT_EQ(host.disk.created.size(), 3u) << names;
         ASSERT_EQ(host.errorBoxes.size(), 1u) << names;
         EXPECT_EQ(host.errorBoxes[0].caption, "Vantrel 0.2");
         EXPECT_EQ(host.errorBoxes[0].text,

@@ -1,5 +1,6 @@
 #include "screen.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "driver.h"
@@ -47,6 +48,44 @@ std::size_t differingPixels(const Picture& a, const Picture& b) {
     std::size_t n = 0;
     for (std::size_t i = 0; i < a.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
     return n;
+}
+
+Picture captureRect(HWND w, RECT r) {
+    RECT client{};
+    GetClientRect(w, &client);
+    r.left = std::max(r.left, 0L);
+    r.top = std::max(r.top, 0L);
+    r.right = std::min(r.right, client.right);
+    r.bottom = std::min(r.bottom, client.bottom);
+    Picture p;
+    p.width = r.right - r.left;
+    p.height = r.bottom - r.top;
+    if (p.width <= 0 || p.height <= 0) return p;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = p.width;
+    bi.bmiHeader.biHeight = -p.height;  // top-down
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    // From the screen (the X display under Wine) at the window's place, as a user sees it.
+    POINT origin{r.left, r.top};
+    ClientToScreen(w, &origin);
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    BitBlt(mem, 0, 0, p.width, p.height, screen, origin.x, origin.y, SRCCOPY);
+    GdiFlush();
+    const auto* src = static_cast<const std::uint32_t*>(bits);
+    p.pixels.assign(src, src + static_cast<std::size_t>(p.width) * p.height);
+    for (std::uint32_t& px : p.pixels) px &= 0x00FFFFFF;
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return p;
 }
 
 bool settled(HWND w, Millis bound) { return !GetUpdateRect(w, nullptr, FALSE) && answers(GetAncestor(w, GA_ROOT), bound); }

@@ -40,6 +40,8 @@ using e2e::memo::capture;
 std::size_t darkPixels(const Picture& p);
 inline std::size_t darkPixels(HWND w) { return darkPixels(capture(w)); }
 std::size_t differingPixels(const Picture& a, const Picture& b);
+// Pixels [left, right) x [top, bottom) of the client area of `w` as the screen shows them (clipped to it).
+Picture captureRect(HWND w, RECT r);
 
 // Nothing is left to paint in `w`, and its thread has handled a message since (so the paint that emptied the
 // region has ended).

@@ -1,7 +1,8 @@
 // The real vantrel.exe under Wine, timed and weighed from outside, beside its floors: the open from OK in the
 // dialog until the text is painted, "GO!" from the press until the saved file is complete on disk, the working
-// set of the process, keystrokes until painted, and the editor's big operations; beside them the floor program
-// (vantrel_floor.exe) on the same files and Wine's own Notepad opening the same files.
+// set of the process, keystrokes until painted (on long lines: until the character is on the screen), and the
+// editor's big operations; beside them the floor program (vantrel_floor.exe) on the same files and Wine's own Notepad
+// opening the same files.
 //
 // Usage: vantrel_winbench.exe [--smoke | --large] [--keys] --files DIR
 //   DIR receives the definition files; the largest ones stay there for the native yardsticks (GNU sed, the CLI).
@@ -22,51 +23,11 @@
 #include <string_view>
 #include <vector>
 
-#include "definition_text.h"
-#include "driver.h"
-#include "process_memory.h"
-#include "screen.h"
+#include "session.h"
 
 namespace {
 
 using namespace winbench;
-namespace fs = std::filesystem;
-namespace vb = vantrel::bench;
-
-constexpr char kSource[] = "Pistol.rte/";
-constexpr char kTarget[] = "Base.rte/Devices/Pistol.rte/";
-constexpr Millis kStartBound{30000};
-constexpr Millis kNotepadBound{300000};  // Wine's Notepad may need minutes for 10 MB on a slow machine
-constexpr Millis kPaintBound{30000};     // from a finished load to the text on the screen
-
-struct Options {
-    bool smoke = false, large = false;
-    bool keysOnly = false;  // only the keystroke rows on long lines, beside the 1 KB one: a quick measurement
-    fs::path files;
-    Millis opBound{120000};  // one open, "GO!" or editing operation; past it, the row is "not within the bound"
-};
-
-void result(const std::string& key, const std::string& value) { std::printf("RESULT %s %s\n", key.c_str(), value.c_str()); }
-
-std::string msText(const std::optional<double>& ms) {
-    if (!ms) return "timeout";
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f", *ms);
-    return buf;
-}
-
-// A time, or why there is none: "timeout", "cap" (ended at the memory cap), "message" (a message box came),
-// "ended" (the process ended by itself).
-void resultMs(const std::string& key, const std::optional<double>& ms, const std::string& why = "timeout") {
-    result(key, ms ? msText(ms) : why);
-}
-
-std::optional<double> best(const std::vector<std::optional<double>>& runs) {
-    std::optional<double> b;
-    for (const auto& r : runs)
-        if (r && (!b || *r < *b)) b = r;
-    return b;
-}
 
 // ---- the definition files
 
@@ -90,17 +51,11 @@ std::string replaced(std::string_view text) {
     return out;
 }
 
-struct Definition {
-    std::string tag;  // "100MB"
-    std::size_t size = 0;
-    vb::LineEnds ends = vb::LineEnds::mostlyLf;
-    fs::path path;
-    std::uint64_t bytes = 0, lines = 0, crLfLines = 0;  // lines: LF or CR LF at their end
-    std::uint64_t savedBytes = 2;  // what "GO!" in a fresh window saves: the rewritten text and CR LF
-};
 
-Definition writeDefinition(const fs::path& folder, const std::string& tag, std::size_t size,
-                           vb::LineEnds ends = vb::LineEnds::mostlyLf) {
+}  // namespace
+
+Definition winbench::writeDefinition(const fs::path& folder, const std::string& tag, std::size_t size,
+                                     vb::LineEnds ends) {
     Definition d{tag, size, ends, folder / ("Pistol" + tag + ".ini")};
     std::ofstream out(d.path, std::ios::binary | std::ios::trunc);
     vb::forEachPiece(size, ends, [&](std::string_view piece) {
@@ -117,10 +72,8 @@ Definition writeDefinition(const fs::path& folder, const std::string& tag, std::
     return d;
 }
 
-void removeFile(const fs::path& p) {
-    std::error_code ignored;
-    fs::remove(p, ignored);
-}
+namespace {
+
 
 // The saved file holds exactly the rewritten definition and CR LF.
 bool savedMatches(const fs::path& saved, const Definition& d) {
@@ -137,11 +90,6 @@ bool savedMatches(const fs::path& saved, const Definition& d) {
     return same && in.read(tail, 2) && std::string_view(tail, 2) == "\r\n" && !in.read(tail, 1);
 }
 
-std::uint64_t fileSize(const fs::path& p) {
-    WIN32_FILE_ATTRIBUTE_DATA a{};
-    if (!GetFileAttributesExA(p.string().c_str(), GetFileExInfoStandard, &a)) return UINT64_MAX;
-    return (static_cast<std::uint64_t>(a.nFileSizeHigh) << 32) | a.nFileSizeLow;
-}
 
 // ---- the floor program
 
@@ -193,210 +141,6 @@ std::string quoted(const fs::path& p) {
     return s;
 }
 
-// ---- one vantrel.exe, started for a measurement
-
-class Session {
-public:
-    explicit Session(const fs::path& workDir)
-        : tag_("bench-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial_)),
-          app_(exe_, e2e::commandLine(exe_, tag_), workDir.string()), main(app_.waitMainWindow(kStartBound)),
-          editor(e2e::child(main, vantrel::kIdDefinitionMemo)), source(e2e::child(main, vantrel::kIdSourceFolderEdit)),
-          memory(app_.pid(), tag_, memoryCap()) {
-        if (!pollUntil([&] { return settled(main) && settled(editor); }, kStartBound))
-            throw std::runtime_error("vantrel.exe does not settle after its start");
-        const std::optional<Memory> m = memory.now();
-        if (!m) throw std::runtime_error("GetProcessMemoryInfo gives nothing for vantrel.exe");
-        emptyWorkingSet = m->workingSet;
-        emptyDark = darkPixels(editor);
-    }
-
-    bool alive() const { return app_.running() && !memory.stoppedAtCap(); }
-    std::string why() const {
-        return memory.stoppedAtCap() ? "cap" : message_ ? "message" : !app_.running() ? "ended" : "timeout";
-    }
-
-    // The process has ended, or shows a message box ("Not enough memory to ..."): no step of it will finish.
-    bool stopped() {
-        if (!alive() || message_) return true;
-        if (Clock::now() - lastMessageCheck_ < Millis(20)) return false;
-        lastMessageCheck_ = Clock::now();
-        if (HWND box = findTopWindow(app_.pid(), "#32770", "Vantrel 0.2")) {
-            message_ = boxText(GetDlgItem(box, 0xFFFF), Millis(1000)).value_or("?");
-            std::printf("  vantrel.exe shows a message: %s\n", message_->c_str());
-        }
-        return message_.has_value();
-    }
-
-    // From pressing Open in the dialog, with the path typed in, until the text is painted. The probe is cheap:
-    // the lower box's text (set by the load's chain right after the editor has the text), then the screen.
-    std::optional<double> open(const Definition& d, Millis bound) {
-        e2e::click(e2e::child(main, vantrel::kIdLoadButton));
-        HWND dialog = nullptr;
-        if (!pollUntil([&] { return (dialog = findTopWindow(app_.pid(), "#32770", "Open Dialog")) != nullptr; }, kStartBound))
-            throw std::runtime_error("no \"Open Dialog\" after \"Load\"");
-        type(dialog, d.path);
-        const auto t0 = Clock::now();
-        PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
-        std::optional<double> gone, loaded;
-        const bool ok = pollUntil(
-            [&] {
-                if (stopped()) return true;
-                if (!gone && (!IsWindow(dialog) || !IsWindowVisible(dialog))) gone = msSince(t0);
-                if (!loaded && boxText(source, Millis(1000)) == std::optional<std::string>(kSource)) loaded = msSince(t0);
-                return loaded && darkPixels(editor) > emptyDark + 50 && settled(editor);
-            },
-            bound);
-        std::printf("  (dialog gone after %s ms, lower box filled after %s ms)\n", msText(gone).c_str(),
-                    msText(loaded).c_str());
-        if (!ok || stopped()) return std::nullopt;
-        return msSince(t0);
-    }
-
-    // The editor's line count (EM_GETLINECOUNT), or nothing when it does not tell.
-    std::optional<std::size_t> lineCount() {
-        DWORD_PTR n = 0;
-        if (!SendMessageTimeoutA(editor, EM_GETLINECOUNT, 0, 0, SMTO_NORMAL, 10000, &n) || n == 0) return std::nullopt;
-        return static_cast<std::size_t>(n);
-    }
-
-    bool pressDevices() {
-        DWORD_PTR ignored = 0;
-        SendMessageTimeoutA(e2e::child(main, vantrel::kIdDevicesButton), BM_CLICK, 0, 0, SMTO_NORMAL, 10000, &ignored);
-        return boxText(e2e::child(main, vantrel::kIdTargetFolderEdit), Millis(10000)) ==
-               std::optional<std::string>(kTarget);
-    }
-
-    // From the press of "GO!" until the file chosen in the save dialog holds all its bytes and the press is over
-    // (the window answers again). The file exists beforehand (the dialog wants an existing one), so the
-    // overwrite prompt is answered too; that is part of the dialogs' fixed cost.
-    std::optional<double> go(const fs::path& out, std::uint64_t expectedBytes, Millis bound) {
-        std::ofstream(out, std::ios::binary | std::ios::trunc) << "old";
-        const auto t0 = Clock::now();
-        e2e::click(e2e::child(main, vantrel::kIdGoButton));
-        HWND dialog = nullptr;
-        if (!pollUntil([&] { return stopped() || (dialog = findTopWindow(app_.pid(), "#32770", "Save Dialog")); }, bound) ||
-            !dialog)
-            return std::nullopt;
-        const double dialogMs = msSince(t0);
-        type(dialog, out);
-        PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
-        bool prompted = false;
-        const bool ok = pollUntil(
-            [&] {
-                if (stopped()) return true;
-                if (!prompted)
-                    if (HWND prompt = findTopWindow(app_.pid(), "#32770", "", dialog)) {
-                        PostMessageA(GetDlgItem(prompt, IDYES), BM_CLICK, 0, 0);
-                        prompted = true;
-                    }
-                return fileSize(out) == expectedBytes && answers(main, Millis(1000));
-            },
-            bound);
-        std::printf("  (save dialog after %.1f ms)\n", dialogMs);
-        if (!ok || stopped()) return std::nullopt;
-        return msSince(t0);
-    }
-
-    // One key typed from outside, until the caret has moved (the key handled; *movedMs) and the editor is painted.
-    std::optional<double> typeKey(HWND into, char c, Millis bound, double* movedMs = nullptr) {
-        const std::optional<RECT> before = caretRect(into);
-        const std::vector<INPUT> keys = keysFor(std::string(1, c));
-        if (!before) return std::nullopt;
-        const auto t0 = Clock::now();
-        e2e::sendKeys(keys);
-        std::optional<double> moved;
-        const bool ok = pollUntil(
-            [&] {
-                if (stopped()) return true;
-                const std::optional<RECT> now = caretRect(into);
-                if (!now || now->left == before->left) return false;
-                if (!moved) moved = msSince(t0);
-                return settled(into);
-            },
-            bound);
-        if (!ok || stopped()) return std::nullopt;
-        if (movedMs) *movedMs = moved.value_or(0);
-        return msSince(t0);
-    }
-
-    // The longest of the waits for `typed`, typed key by key at the caret; nothing when one was not answered.
-    std::optional<double> longestKeyWait(const std::string& typed, Millis bound, HWND into = nullptr) {
-        if (!into) into = editor;
-        if (!e2e::setFocus(into)) throw std::runtime_error("cannot put the focus on the control typed into");
-        double longest = 0;
-        std::string waits;
-        for (char c : typed) {
-            double moved = 0;
-            const std::optional<double> ms = typeKey(into, c, bound, &moved);
-            waits += ' ';
-            waits += msText(ms);
-            if (ms) {
-                waits += '/';
-                waits += msText(moved);
-            }
-            if (!ms) {
-                std::printf("  key waits until painted/until the caret moved (ms):%s\n", waits.c_str());
-                return std::nullopt;
-            }
-            longest = std::max(longest, *ms);
-        }
-        std::printf("  key waits until painted/until the caret moved (ms):%s\n", waits.c_str());
-        return longest;
-    }
-
-    struct Edit {
-        std::optional<double> ms;
-        std::uint64_t peak = 0;
-    };
-    // Keys that start an editing operation, timed until `painted` holds and the editor is settled; the peak
-    // working set is the one since just before the keys.
-    Edit edit(const std::vector<INPUT>& keys, const std::function<bool()>& painted, Millis bound) {
-        memory.resetPeak();
-        const auto t0 = Clock::now();
-        e2e::sendKeys(keys);
-        const bool ok = pollUntil([&] { return stopped() || (painted() && settled(editor)); }, bound);
-        Edit e;
-        if (ok && !stopped()) e.ms = msSince(t0);
-        if (const std::optional<Memory> m = memory.now())
-            e.peak = memory.canResetPeak() ? m->peakWorkingSet : std::max(memory.sampledPeak(), m->workingSet);
-        else
-            e.peak = memory.sampledPeak();
-        return e;
-    }
-
-private:
-    // Types a path into the dialog's file-name box.
-    static void type(HWND dialog, const fs::path& path) {
-        HWND name = nullptr;
-        if (!pollUntil([&] { return (name = fileNameEdit(dialog)) != nullptr; }, Millis(10000)))
-            throw std::runtime_error("no file-name box in the dialog");
-        const std::string text = path.string();
-        DWORD_PTR ignored = 0;
-        SendMessageTimeoutA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_NORMAL, 10000, &ignored);
-        if (boxText(name, Millis(10000)) != std::optional<std::string>(text))
-            throw std::runtime_error("the file-name box did not take the path");
-    }
-
-    std::optional<std::string> message_;
-    Clock::time_point lastMessageCheck_{};
-    static inline int serial_ = 0;
-    fs::path exe_ = e2e::vantrelExe();
-    std::string tag_;
-    e2e::Program app_;
-
-public:
-    HWND main, editor, source;
-    ProcessMemory memory;
-    std::uint64_t emptyWorkingSet = 0;
-    std::size_t emptyDark = 0;
-};
-
-// ---- the measurements
-
-struct Context {
-    Options opt;
-    fs::path work, items, outputs;
-};
 
 // Wine's Notepad from its start on the file until its EDIT control holds the text, shows it and answers. Its
 // length is asked in the Unicode form, which Notepad's own window answers without a conversion.
@@ -513,89 +257,6 @@ Definition measureRounds(const Context& c, const std::string& tag, std::size_t s
     return d;
 }
 
-// The first keys typed after loading a text of a million lines: the completion words must not stall them.
-void measureKeysAfterLoad(const Context& c, std::size_t lines) {
-    std::string block;
-    vb::DefinitionBlocks(vb::LineEnds::crLf).next(block);
-    const std::size_t perBlock = vb::definitionLines(block);
-    // Later blocks are a little longer (their numbers have more digits): 5 % more than the first one's share.
-    const Definition d = writeDefinition(c.items, "Lines", (lines + perBlock - 1) / perBlock * block.size() * 21 / 20,
-                                         vb::LineEnds::crLf);
-    result("keys_lines", std::to_string(d.lines));
-    Session s(c.work);
-    const std::optional<double> ms =
-        s.open(d, c.opt.opBound) ? s.longestKeyWait("PresetName = Pistol2", c.opt.opBound) : std::nullopt;
-    resultMs("keys_after_load_ms", ms, s.why());
-    removeFile(d.path);
-}
-
-// Keys typed at the start of a text: of one line (a long line), or a small one (what any keystroke costs here).
-void measureKeysAtStart(const Context& c, const std::string& key, const std::string& tag, std::size_t size,
-                        vb::LineEnds ends) {
-    const Definition d = writeDefinition(c.items, "Keys" + tag, size, ends);
-    Session s(c.work);
-    const std::optional<double> ms = s.open(d, c.opt.opBound) ? s.longestKeyWait("Mass2", c.opt.opBound) : std::nullopt;
-    resultMs(key + "." + tag, ms, s.why());
-    removeFile(d.path);
-}
-
-// Keys typed at the start, in the middle and at the end of one long line: the wait for the first key at each place
-// (typed into the loaded line: the keys of the place before are undone first) and the longest wait of the keys
-// after it. The middle is reached by scrolling the view to the line's middle byte and clicking its first column.
-void measureKeysOnLongLine(const Context& c, const std::string& tag, std::size_t size) {
-    const Definition d = writeDefinition(c.items, "Places" + tag, size, vb::LineEnds::oneLine);
-    Session s(c.work);
-    std::printf("keys on the %s line:\n", tag.c_str());
-    const bool opened = s.open(d, c.opt.opBound).has_value();
-    auto settle = [&](const std::vector<INPUT>& keys) {
-        e2e::sendKeys(keys);
-        return pollUntil([&] { return settled(s.editor); }, c.opt.opBound);
-    };
-    for (const char* place : {"start", "middle", "end"}) {
-        std::optional<double> first, later;
-        if (opened && e2e::setFocus(s.editor)) {
-            const std::string at = place;
-            bool placed = true;
-            if (at == "start") {
-                placed = settle(ctrlKey(VK_HOME));
-            } else if (at == "end") {
-                // End scrolls the view to the line's end: it is done once the caret has moved and all is painted.
-                const std::optional<RECT> before = caretRect(s.editor);
-                e2e::sendKeys(e2e::keyStroke(VK_END));
-                placed = pollUntil(
-                    [&] {
-                        const std::optional<RECT> now = caretRect(s.editor);
-                        return now && before && now->left != before->left && settled(s.editor);
-                    },
-                    c.opt.opBound);
-            } else {
-                SCROLLINFO si{};
-                si.cbSize = sizeof si;
-                si.fMask = SIF_POS;
-                si.nPos = static_cast<int>(std::min<std::size_t>(size / 2, 0x7fffffff));
-                SetScrollInfo(s.editor, SB_HORZ, &si, TRUE);
-                DWORD_PTR ignored = 0;
-                SendMessageTimeoutA(s.editor, WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0), 0, SMTO_NORMAL, 60000, &ignored);
-                SendMessageTimeoutA(s.editor, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3), SMTO_NORMAL, 60000, &ignored);
-                SendMessageTimeoutA(s.editor, WM_LBUTTONUP, 0, MAKELPARAM(3, 3), SMTO_NORMAL, 60000, &ignored);
-                placed = pollUntil([&] { return settled(s.editor); }, c.opt.opBound);
-            }
-            if (placed) first = s.longestKeyWait("M", c.opt.opBound);
-            if (first) later = s.longestKeyWait("ass2 = 20", c.opt.opBound);
-            if (later) settle(ctrlKey('Z'));  // the keys typed at this place undo together: the loaded line again
-        }
-        resultMs("keys_place_first_ms." + tag + "." + place, first, s.why());
-        resultMs("keys_place_later_ms." + tag + "." + place, later, s.why());
-    }
-    removeFile(d.path);
-}
-
-// The same keys into the lower box, Wine's own EDIT control: what typing from outside costs with this harness.
-void measureKeysIntoEditBox(const Context& c) {
-    Session s(c.work);
-    std::printf("the lower box (an EDIT control):\n");
-    resultMs("keys_edit_box_ms", s.longestKeyWait("Mass2", c.opt.opBound, s.source));
-}
 
 // Select-all + Delete, its undo, its redo, and a paste into the whole text, each timed until painted, with the
 // peak working set of each beside what it may be: after the load + the bytes inserted + a quarter of the text.
@@ -664,18 +325,6 @@ void measureEditing(const Context& c, const Definition& d, std::size_t pasteSize
     }
 }
 
-// The keystroke rows: a small text, the first keys after loading a million lines, then one long line at its
-// start and at each place.
-void measureKeys(const Context& c) {
-    const Options& opt = c.opt;
-    measureKeysAtStart(c, "keys_ms", "1KB", 1u << 10, vb::LineEnds::mostlyLf);
-    measureKeysAfterLoad(c, opt.smoke ? 10000 : 1000000);
-    measureKeysAtStart(c, "keys_long_line_ms", opt.smoke ? "1MB" : "20MB", opt.smoke ? (1u << 20) : (20u << 20),
-                       vb::LineEnds::oneLine);
-    if (opt.large) measureKeysAtStart(c, "keys_long_line_ms", "1GiB", std::size_t{1} << 30, vb::LineEnds::oneLine);
-    measureKeysOnLongLine(c, opt.smoke ? "1MB" : "20MB", opt.smoke ? (1u << 20) : (20u << 20));
-    if (opt.large) measureKeysOnLongLine(c, "1GiB", std::size_t{1} << 30);
-}
 
 int run(const Options& opt) {
     Context c{opt, opt.files, opt.files / "Pistol.rte", opt.files / "Base.rte" / "Devices" / "Pistol.rte"};

@@ -124,6 +124,11 @@ std::unique_ptr<OpenFile> HeadlessFileSystem::open(const std::string& link, File
         return nullptr;
     }
     const bool writing = access == FileAccess::Write;
+    if (writing && failure)
+        if (FileError f = failure("write", path)) {
+            e = f;
+            return nullptr;
+        }
     const auto& refused = writing ? unwritable : unreadable;
     if (auto r = refused.find(path); r != refused.end()) {
         e = {FileErrorKind::Other, r->second};
@@ -153,6 +158,8 @@ std::unique_ptr<OpenFile> HeadlessFileSystem::open(const std::string& link, File
 
 FileError HeadlessFileSystem::moveReplacing(const std::string& from, const std::string& to) {
     if (auto m = moveFails.find(to); m != moveFails.end()) return {FileErrorKind::Other, m->second};
+    if (failure)
+        if (FileError f = failure("rename", from)) return f;
     auto f = files.find(from);
     if (f == files.end()) return error(FileErrorKind::FileNotFound, *this);
     if (folders.count(to)) return error(FileErrorKind::AccessDenied, *this);
@@ -192,6 +199,8 @@ FileError HeadlessFileSystem::setAttributes(const std::string& path, const PathF
 }
 
 FileError HeadlessFileSystem::remove(const std::string& path) {
+    if (failure)
+        if (FileError f = failure("remove", path)) return f;
     auto f = files.find(path);
     if (f == files.end()) return error(FileErrorKind::FileNotFound, *this);
     release(f->second.size());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <map>
 #include <set>
@@ -44,6 +45,9 @@ public:
     std::map<std::string, int> held;                  // path -> opens refused as held by another program; -1 always
     std::map<std::string, int> replaceHeld;           // path -> replaces refused the same way
     std::map<std::string, std::string> moveFails;     // target path -> reason a move or replace onto it fails with
+    // Asked before each removal ("remove"), move or replace ("rename", of the file moved) and open for writing
+    // ("write"); an error it returns is the call's, and nothing is changed. Tests fail a chosen call with it.
+    std::function<FileError(const std::string& call, const std::string& path)> failure;
     std::size_t freeSpace = std::numeric_limits<std::size_t>::max();  // bytes the disk still takes
     std::vector<std::string> systemFolderList = {"C:\\windows\\system32", "C:\\windows"};
     int stopAfter = -1;              // stopAsked says yes from this question on; -1: never
@@ -64,6 +68,30 @@ public:
     void changed() {
         if (keepStates) states.push_back(files);
     }
+
+    // The tree primitives (headless_tree.cpp): folders are `folders`, a path's parts are separated by
+    // "/" or "\\", and a link to a folder is a `symlinks` entry whose target is one.
+    FileError listFolder(const std::string& path, bool followLinks, std::vector<FolderEntry>& entries) override;
+    FileError makeFolder(const std::string& path, std::uint32_t mode) override;
+    FileError renameFolder(const std::string& from, const std::string& to) override;
+    FileError removeTree(const std::string& path, std::string& failedAt) override;
+    FileError copyFile(const std::string& from, const std::string& to) override;
+    FileError keepTimes(const std::string& like, const std::string& path) override;
+    FileError identity(const std::string& path, bool followLinks, FileIdentity& id) override;
+    std::unique_ptr<FolderLock> lockFolder(const std::string& folder, const std::string& holder,
+                                           const std::function<void(const std::string&)>& waiting,
+                                           FileError& error) override;
+    // What the tree primitives keep and how they fail. A folder in `readOnly` takes no new names and
+    // gives up none (a removal inside it fails).
+    std::map<std::string, std::uint32_t> modes;      // path -> permission bits (0644 / 0755 when absent)
+    std::map<std::string, std::int64_t> times;       // path -> modification time
+    std::set<std::string> unlistable;                // folders that cannot be listed
+    std::map<std::string, std::string> treeFails;    // path -> reason any tree primitive on it fails with
+    std::map<std::string, std::string> locks;        // folder -> who holds its lock (waited for: refused)
+    std::vector<std::string> lockWaits;              // what each lock that was waited for said of its holder
+    std::size_t copies = 0;                          // files copied by copyFile
+    // The parent folder of a path with either separator ("" for a bare name).
+    static std::string parentOf(const std::string& path);
 
     static std::string folderPart(const std::string& path);
     std::string resolve(const std::string& path) const;

@@ -54,10 +54,12 @@ std::unique_ptr<EditorWindow> HeadlessWindows::createEditorWindow(MainWindow&, c
     return w;
 }
 
-bool HeadlessDialogs::runFileDialog(FileDialogRequest& request) {
-    requests.push_back(request);
-    if (!answer) return false;
-    return answer(request);
+bool HeadlessDialogs::runFileDialog(const FileDialogRequest& request, FileDialogResult& result) {
+    DialogBuffer b = dialogBufferFor(request);
+    requests.push_back(b);
+    if (!answer || !answer(b)) return false;
+    result = resultOf(b, paths->separator);
+    return true;
 }
 
 bool HeadlessClipboard::open(void* ownerWindow) {

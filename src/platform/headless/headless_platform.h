@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialog_buffer.h"
 #include "platform/editor_window.h"
 #include "platform/headless/headless_editor.h"
 #include "platform/headless/headless_files.h"
@@ -78,6 +79,10 @@ public:
     void errorBox(const std::string& caption, const std::string& text) override {
         errorBoxes.push_back({caption, text});
     }
+    void failureBox(const std::string& caption, const std::string& text, const Failure& failure) override {
+        failures.push_back(failure);
+        errorBox(caption, text);
+    }
 
     std::unique_ptr<MainWindow> createMainWindow(const MainWindowSettings& settings) override;
     std::unique_ptr<EditBox> createEditBox(MainWindow& parent, const ControlSettings& settings) override;
@@ -96,6 +101,7 @@ public:
     // What happened.
     bool commonControlsInitialised = false;
     std::vector<Box> infoBoxes, errorBoxes;
+    std::vector<Failure> failures;  // those of the error boxes that were handed over as values too
 
     // The controls, in creation order.
     HeadlessMainWindow* mainWindow = nullptr;
@@ -104,13 +110,15 @@ public:
     HeadlessEditorWindow* editorWindow = nullptr;
 };
 
-// The test answers each request; without an answer the user cancels.
+// The test answers each request in the bytes the Win32 dialog would write into its buffer (platform/dialog_buffer.h);
+// without an answer the user cancels.
 class HeadlessDialogs : public Dialogs {
 public:
-    bool runFileDialog(FileDialogRequest& request) override;
+    bool runFileDialog(const FileDialogRequest& request, FileDialogResult& result) override;
 
-    std::function<bool(FileDialogRequest&)> answer;
-    std::vector<FileDialogRequest> requests;
+    std::function<bool(DialogBuffer&)> answer;
+    std::vector<DialogBuffer> requests;  // each request in the Win32 dialog's shape
+    const PathStyle* paths = &kWindowsPaths;  // how the answer's folder and names are joined
 };
 
 // A clipboard that remembers each call and the text it holds.
@@ -143,8 +151,13 @@ public:
         return start.programPath.empty() ? 2 : startResult;
     }
     std::string startFolder() override { return startFolderPath; }
+    int openInTextEditor(const DocumentOpen& open) override {
+        documents.push_back(open.document);
+        return Processes::openInTextEditor(open);
+    }
 
     int startResult = 33;
+    std::vector<std::string> documents;  // each document asked to be opened in the text editor
     std::string startFolderPath = "C:\\Start";
     std::vector<ProgramStart> started;
 };
@@ -152,12 +165,17 @@ public:
 // All facilities in one, with short names for what tests set and read most.
 class HeadlessPlatform : public Platform {
 public:
+    HeadlessPlatform() { fileDialogs.paths = &pathStyle; }
+    HeadlessPlatform(const HeadlessPlatform&) = delete;
+    HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
     Windows& windows() override { return screen; }
     Dialogs& dialogs() override { return fileDialogs; }
     Clipboard& clipboard() override { return clip; }
     Processes& processes() override { return launcher; }
     FileSystem& fileSystem() override { return disk; }
+    PathStyle paths() const override { return pathStyle; }
 
+    PathStyle pathStyle = kWindowsPaths;  // a test of another platform's paths sets it before the schema is built
     HeadlessWindows screen;
     HeadlessDialogs fileDialogs;
     HeadlessClipboard clip;
@@ -169,6 +187,7 @@ public:
     int& clientH = screen.clientH;
     std::vector<Box>& infoBoxes = screen.infoBoxes;
     std::vector<Box>& errorBoxes = screen.errorBoxes;
+    std::vector<Failure>& failures = screen.failures;
     bool& commonControlsInitialised = screen.commonControlsInitialised;
     HeadlessMainWindow*& mainWindow = screen.mainWindow;
     std::vector<HeadlessEditBox*>& editBoxes = screen.editBoxes;
@@ -177,8 +196,8 @@ public:
     HeadlessEditBox* editById(int id) const { return screen.editById(id); }
     HeadlessPushButton* buttonByText(const std::string& caption) const { return screen.buttonByText(caption); }
 
-    std::function<bool(FileDialogRequest&)>& answerDialog = fileDialogs.answer;
-    std::vector<FileDialogRequest>& dialogRequests = fileDialogs.requests;
+    std::function<bool(DialogBuffer&)>& answerDialog = fileDialogs.answer;
+    std::vector<DialogBuffer>& dialogRequests = fileDialogs.requests;
 
     void*& clipboardOwner = clip.owner;
     bool& clipboardBusy = clip.busy;

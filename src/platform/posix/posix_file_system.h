@@ -28,7 +28,24 @@ public:
     std::vector<std::string> systemFolders() override;
     std::string reasonFor(FileErrorKind kind) override;
     void pause(int milliseconds) override;
+
+    // The tree primitives (posix_tree.cpp). A folder's lock is flock on the folder itself, so that a
+    // lock taken through another name of the folder is the same lock; who holds it is written in a
+    // note beside (".vantrel-lock" in the folder) for the runs that wait.
+    FileError listFolder(const std::string& path, bool followLinks, std::vector<FolderEntry>& entries) override;
+    FileError makeFolder(const std::string& path, std::uint32_t mode) override;
+    FileError renameFolder(const std::string& from, const std::string& to) override;
+    FileError removeTree(const std::string& path, std::string& failedAt) override;
+    FileError copyFile(const std::string& from, const std::string& to) override;
+    FileError keepTimes(const std::string& like, const std::string& path) override;
+    FileError identity(const std::string& path, bool followLinks, FileIdentity& id) override;
+    std::unique_ptr<FolderLock> lockFolder(const std::string& folder, const std::string& holder,
+                                           const std::function<void(const std::string&)>& waiting,
+                                           FileError& error) override;
 };
+
+// The name of the note in a locked folder that says who holds its lock.
+inline constexpr const char* kLockNoteName = ".vantrel-lock";
 
 // The error for an errno value, with its kind and the system's text.
 FileError errorFor(int errnoValue);

@@ -9,7 +9,7 @@ namespace vantrel::platform::posix {
 
 namespace {
 
-volatile sig_atomic_t saving = 0;     // a save is in flight
+volatile sig_atomic_t saving = 0;     // saves in flight: a move's own steps hold one, its index save another
 volatile sig_atomic_t requested = 0;  // the signal that came during it, 0 for none
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -50,12 +50,13 @@ void holdStopRequestsDuringSaves() {
     }
 }
 
-void stopRequestsWait() { saving = 1; }
+void stopRequestsWait() { saving = saving + 1; }
 
 bool stopRequested() { return requested != 0; }
 
 void stopRequestsGo() {
-    saving = 0;
+    if (saving > 0) saving = saving - 1;
+    if (saving > 0) return;  // the outer one carries the request out, once it has put its own work back
     if (const int signal = requested) endBy(signal);
 }
 

@@ -3,9 +3,12 @@
 
 #include <commdlg.h>
 
+#include "platform/dialog_buffer.h"
+
 namespace vantrel::platform::win32 {
 
-bool Win32Dialogs::runFileDialog(FileDialogRequest& request) {
+bool Win32Dialogs::runFileDialog(const FileDialogRequest& asked, FileDialogResult& result) {
+    DialogBuffer request = dialogBufferFor(asked);
     OPENFILENAMEA ofn{};
     ofn.lStructSize = sizeof(OPENFILENAMEA);
     ofn.hwndOwner = static_cast<HWND>(request.owner);
@@ -19,8 +22,10 @@ bool Win32Dialogs::runFileDialog(FileDialogRequest& request) {
     ofn.Flags = request.flags;
     ofn.lpstrDefExt = request.defExt.c_str();
     const BOOL ok = request.save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn);
-    if (ok) request.filterIndex = ofn.nFilterIndex;
-    return ok != 0;
+    if (!ok) return false;
+    request.filterIndex = ofn.nFilterIndex;
+    result = resultOf(request, kWindowsPaths.separator);
+    return true;
 }
 
 void showMessage(HWND owner, const std::string& caption, const std::string& text, bool errorIcon) {

@@ -12,8 +12,9 @@ namespace vantrel::platform::win32 {
 class Win32Dialogs : public Dialogs {
 public:
     explicit Win32Dialogs(HINSTANCE instance) : instance_(instance) {}
-    // Shows the open or save dialog modally; true when the user chose, with the buffer and index updated.
-    bool runFileDialog(FileDialogRequest& request) override;
+    // Shows the open or save dialog modally with the request in the system's shape (platform/dialog_buffer.h);
+    // true when the user chose, with what the buffer and index say.
+    bool runFileDialog(const FileDialogRequest& request, FileDialogResult& result) override;
 
 private:
     HINSTANCE instance_;

@@ -22,6 +22,19 @@ public:
     std::vector<std::string> systemFolders() override;
     std::string reasonFor(FileErrorKind kind) override;
     void pause(int milliseconds) override;
+
+    // The tree primitives (tree_win32.cpp). A folder's lock is a lock file in it (".vantrel-lock",
+    // deleted when its handle closes, also when the run is killed) that holds who took it.
+    FileError listFolder(const std::string& path, bool followLinks, std::vector<FolderEntry>& entries) override;
+    FileError makeFolder(const std::string& path, std::uint32_t mode) override;
+    FileError renameFolder(const std::string& from, const std::string& to) override;
+    FileError removeTree(const std::string& path, std::string& failedAt) override;
+    FileError copyFile(const std::string& from, const std::string& to) override;
+    FileError keepTimes(const std::string& like, const std::string& path) override;
+    FileError identity(const std::string& path, bool followLinks, FileIdentity& id) override;
+    std::unique_ptr<FolderLock> lockFolder(const std::string& folder, const std::string& holder,
+                                           const std::function<void(const std::string&)>& waiting,
+                                           FileError& error) override;
 };
 
 // The system's text for an error code, without the trailing line break.
