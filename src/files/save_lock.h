@@ -18,8 +18,8 @@ constexpr int kLockPauseMs = 50;
 // save of it, is "<name>.lock") opened for nobody else while it is held: another program's save of
 // the file cannot open it until it goes, and a program that is killed lets go of it with its handle.
 // What the lock file holds says it is ours, so somebody's own file of that name is never taken or
-// removed; a lock file a killed save left is taken over and removed. Where the system does not keep
-// others out of a file opened for nobody else (POSIX), the lock holds nobody back.
+// removed; a lock file a killed save left is taken over and removed. On POSIX the backend holds a
+// file opened for nobody else with an exclusive lock of its own, so two saves there wait the same way.
 class SaveLock {
 public:
     explicit SaveLock(platform::FileSystem& fs) : fs_(fs) {}

@@ -18,6 +18,7 @@
 #include "cli_game.h"
 #include "platform/posix/posix_file_system.h"
 #include "files/file_policy.h"
+#include "files/save_lock.h"
 
 namespace fs = std::filesystem;
 using namespace vantrel;
@@ -221,6 +222,43 @@ TEST_F(PosixSaves, TheNextRunPutsBackWhatAKilledSaveLeft) {
     EXPECT_TRUE(readAll(path) == big) << "the old bytes are back";
     EXPECT_TRUE(readAll(second) == big) << "under both names";
     EXPECT_EQ(namesIn("Pistol.rte"), (std::vector<std::string>{"Images", "Pistol.ini"})) << "nothing stays beside";
+}
+
+}  // namespace
+
+namespace {
+
+// A file opened to be written for nobody else keeps a second such open out (it is refused, and the
+// file is not emptied by it) while readers still read it; so two saves of one file on POSIX, in one
+// program or two, wait for each other through their lock beside the file.
+TEST(PosixShares, AFileOpenedForNobodyElseKeepsASecondWriterOut) {
+    const fs::path dir = fs::temp_directory_path() / ("vantrel-share-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string path = (dir / "Pistol.ini").string();
+    writeAll(path, "AddDevice = HDFirearm\n");
+    platform::posix::PosixFileSystem files;
+    platform::FileError e;
+    auto first = files.open(path, platform::FileAccess::Write, platform::FileShare::None,
+                            platform::FileCreation::OpenExisting, e);
+    ASSERT_TRUE(first) << e.reason;
+    for (const auto creation : {platform::FileCreation::OpenExisting, platform::FileCreation::CreateAlways}) {
+        platform::FileError second;
+        EXPECT_FALSE(files.open(path, platform::FileAccess::Write, platform::FileShare::None, creation, second));
+        EXPECT_EQ(second.kind, platform::FileErrorKind::SharingViolation) << second.reason;
+    }
+    EXPECT_EQ(readAll(path), "AddDevice = HDFirearm\n") << "a refused open emptied the file";
+    EXPECT_TRUE(files.open(path, platform::FileAccess::Read, platform::FileShare::Read,
+                           platform::FileCreation::OpenExisting, e));
+    files::SaveLock mine(files), theirs(files);
+    ASSERT_EQ(mine.take(path), files::SaveLock::Outcome::Held);
+    EXPECT_EQ(theirs.take(path, 2), files::SaveLock::Outcome::Busy);
+    first.reset();
+    platform::FileError again;
+    EXPECT_TRUE(files.open(path, platform::FileAccess::Write, platform::FileShare::None,
+                           platform::FileCreation::CreateAlways, again))
+        << again.reason;
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "platform/posix/posix_file_system.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -142,19 +143,43 @@ PathFacts PosixFileSystem::facts(const std::string& path) {
     return f;
 }
 
-std::unique_ptr<OpenFile> PosixFileSystem::open(const std::string& path, FileAccess access, FileShare,
+// A file opened to be written for nobody else is held with an exclusive lock of its own for as long
+// as it is open: another such open of it (a second save of the file, from this program or another
+// run of it) is refused as a sharing violation, as Windows refuses it, instead of writing beside the
+// first. Readers and other programs are not held back (the lock is advisory). The file is cut to
+// nothing only once the lock is ours, so a refused open never empties a file another save holds.
+std::unique_ptr<OpenFile> PosixFileSystem::open(const std::string& path, FileAccess access, FileShare share,
                                                 FileCreation creation, FileError& error) {
     int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;  // a pipe or a terminal never blocks the open
+    const bool exclusive = access == FileAccess::Write && share == FileShare::None;
     if (access == FileAccess::Read)
         flags |= O_RDONLY;
     else
-        flags |= O_WRONLY | (creation == FileCreation::CreateAlways ? O_CREAT | O_TRUNC
+        flags |= O_WRONLY | (creation == FileCreation::CreateAlways ? O_CREAT | (exclusive ? 0 : O_TRUNC)
                              : creation == FileCreation::CreateNew  ? O_CREAT | O_EXCL
                                                                     : 0);
     const int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) {
         error = lastError();
         return nullptr;
+    }
+    if (exclusive) {
+        struct stat st {};
+        const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        if (regular && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int e = errno;
+            ::close(fd);
+            error = e == EWOULDBLOCK ? FileError{FileErrorKind::SharingViolation,
+                                                 "The process cannot access the file because it is being used by "
+                                                 "another process"}
+                                     : errorFor(e);
+            return nullptr;
+        }
+        if (regular && creation == FileCreation::CreateAlways && ::ftruncate(fd, 0) != 0) {
+            error = lastError();
+            ::close(fd);
+            return nullptr;
+        }
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return std::make_unique<PosixFile>(fd, path);
