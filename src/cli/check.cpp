@@ -163,26 +163,6 @@ private:
     CheckSummary s_;
 };
 
-std::string usage(const std::string& program) { return "usage: " + program + " check [--game DIR] [PATH...]\n"; }
-
-std::string help(const std::string& program) {
-    return usage(program) +
-           "\nReads the game as the game reads it (its modules in load order, each from its Index.ini, included\n"
-           "files in their places, blocks by their TABs, // and /* */ comments) and reports what it would stop at or\n"
-           "miss in the definitions and scripts asked for: files named by FilePath, IncludeFile, ScriptPath and any\n"
-           "other key naming a module path with a file extension (with the frames of sprites, icons, backgrounds\n"
-           "and debris), CopyOf presets not loaded yet where they are copied, Require of modules not loaded yet,\n"
-           "and the module paths in the string literals of .lua scripts. The game compares letter case exactly.\n"
-           "Each finding is printed as \"file:line: Key = value: reason\"; the last line counts what was checked.\n"
-           "\n"
-           "  --game DIR  the game folder, which holds the .rte modules (default: the current folder)\n"
-           "  PATH...     module folders or files in it to check (default: the whole game)\n"
-           "  --help      shows this text\n"
-           "\n"
-           "Exit code: 0 when every reference resolves, 1 when any does not or a file could not be read,\n"
-           "2 for a usage error.\n";
-}
-
 }  // namespace
 
 std::string summaryLine(const CheckSummary& s) {
@@ -209,37 +189,9 @@ CheckSummary checkReferences(const fs::path& game, const std::vector<fs::path>& 
     }
 }
 
-int runCheck(const std::string& program, const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
-             platform::FileSystem& files) {
-    fs::path game = ".";
-    std::vector<fs::path> roots;
-    bool optionsEnd = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (optionsEnd || a.empty() || a[0] != '-' || a == "-") {
-            roots.emplace_back(a);
-        } else if (a == "--") {
-            optionsEnd = true;
-        } else if (a == "--help" || a == "-h") {
-            std::fputs(help(program).c_str(), out);
-            return 0;
-        } else if (a == "--game" || a.rfind("--game=", 0) == 0) {
-            const bool joined = a.size() > 6;
-            if ((!joined && i + 1 >= args.size()) || (joined && a.size() == 7)) {
-                std::fprintf(err, "%s: --game needs a folder\n%s", program.c_str(), usage(program).c_str());
-                return 2;
-            }
-            game = joined ? a.substr(7) : args[++i];
-            if (game.empty()) {
-                std::fprintf(err, "%s: --game needs a folder\n%s", program.c_str(), usage(program).c_str());
-                return 2;
-            }
-        } else {
-            std::fprintf(err, "%s: unknown option \"%s\"\n%s", program.c_str(), shown(a).c_str(),
-                         usage(program).c_str());
-            return 2;
-        }
-    }
+int runCheck(const CheckOptions& o, std::FILE* out, platform::FileSystem& files) {
+    const fs::path game = o.game.empty() ? fs::path(".") : fs::path(o.game);
+    const std::vector<fs::path> roots(o.paths.begin(), o.paths.end());
     const CheckSummary s = checkReferences(game, roots, out, files);
     std::fprintf(out, "%s\n", summaryLine(s).c_str());
     return s.unresolved == 0 ? 0 : 1;

@@ -2,6 +2,8 @@
 // every file, include, preset and module its definitions and scripts name looked up.
 #pragma once
 
+#include "cli/options.h"
+
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
@@ -32,10 +34,9 @@ CheckSummary checkReferences(const std::filesystem::path& game, const std::vecto
 // The summary's last line: "3 files, 6 references, 2 presets: all resolve".
 std::string summaryLine(const CheckSummary& s);
 
-// The check command line (the words after "check"): 0 when every reference resolves, 1 when any
-// does not (or a file could not be read), 2 for a usage error.
-int runCheck(const std::string& program, const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
-             platform::FileSystem& fs);
+// The check command, its words read by the command line's one grammar: 0 when every reference
+// resolves, 1 when any does not (or a file could not be read).
+int runCheck(const CheckOptions& options, std::FILE* out, platform::FileSystem& fs);
 
 // A reference as a definition or script spells it.
 struct Reference {

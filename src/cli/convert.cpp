@@ -458,13 +458,7 @@ int runCommandLine(const std::string& program, const std::vector<std::string>& a
         case ParseResult::Kind::Run:
             break;
     }
-    if (p.command == cli::Command::Check) {
-        std::vector<std::string> words;
-        if (!p.check.game.empty()) words = {"--game", p.check.game};
-        words.push_back("--");
-        words.insert(words.end(), p.check.paths.begin(), p.check.paths.end());
-        return runCheck(program, words, host.out, host.err, *host.fs);
-    }
+    if (p.command == cli::Command::Check) return runCheck(p.check, host.out, *host.fs);
     if (p.command == cli::Command::Move) {
         MoveHost m;
         m.fs = host.fs;

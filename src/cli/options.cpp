@@ -258,17 +258,17 @@ std::string moveHelp() {
 }
 
 std::string checkHelp() {
-    return "check reads the game folder as the game loads it (its modules in load order, each module's\n"
-           "index with its included files in their places, comments and blocks as the game reads them) and\n"
-           "prints every reference the game would stop at or not find, as \"file:line: Key = value: ...\":\n"
-           "files that are not there (with the frames of sprites and icons, debris pieces, and the other\n"
-           "image and sound extensions the game takes), names in other letter case (the game compares\n"
-           "letter case exactly), CopyOf presets not loaded at that point, and the module paths of .lua\n"
-           "scripts. The last line counts what was checked.\n"
+    return "check reads the game as the game reads it (its modules in load order, each from its Index.ini,\n"
+           "included files in their places, blocks by their TABs, // and /* */ comments) and reports what it\n"
+           "would stop at or miss in the definitions and scripts asked for: files named by FilePath,\n"
+           "IncludeFile, ScriptPath and any other key naming a module path with a file extension (with the\n"
+           "frames of sprites, icons, backgrounds and debris), CopyOf presets not loaded yet where they are\n"
+           "copied, Require of modules not loaded yet, and the module paths in the string literals of .lua\n"
+           "scripts. The game compares letter case exactly. Each finding is printed as\n"
+           "\"file:line: Key = value: reason\"; the last line counts what was checked.\n"
            "\n"
-           "  --game DIR  the game folder, which holds the .rte modules the references start from\n"
-           "              (default: the current folder)\n"
-           "  PATH...     module folders or files to check (default: the whole game folder)\n";
+           "  --game DIR  the game folder, which holds the .rte modules (default: the current folder)\n"
+           "  PATH...     module folders or files in it to check (default: the whole game)\n";
 }
 
 const std::vector<CommandEntry>& commandTable() {
