@@ -54,11 +54,15 @@ def main():
         for block in found:
             for command, expected in steps(block):
                 r = subprocess.run(["bash", "-c", command], cwd=game, env=env, capture_output=True)
-                printed = (r.stdout + r.stderr).decode("latin-1").splitlines()
-                missing = [e for e in expected if e not in printed]
-                if r.returncode != 0 or missing:
+                out = r.stdout.decode("latin-1").splitlines()
+                err = r.stderr.decode("latin-1").splitlines()
+                printed = out + err
+                # The README shows the lines as a terminal shows them; each stream keeps its own order there.
+                shown_out = [e for e in expected if e in out]
+                shown_err = [e for e in expected if e not in out]
+                if r.returncode != 0 or sorted(printed) != sorted(expected) or shown_out != out or shown_err != err:
                     failures += 1
-                    print(f"FAILED: {command}\n  exit {r.returncode}; missing {missing}\n  printed:", file=sys.stderr)
+                    print(f"FAILED: {command}\n  exit {r.returncode}; shown {expected}\n  printed:", file=sys.stderr)
                     for p in printed:
                         print("    " + p, file=sys.stderr)
                 else:

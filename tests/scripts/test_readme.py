@@ -21,6 +21,8 @@ RUN_BY = {
     "cmake --preset release && cmake --build --preset release --target package": ["tests/scripts/test_deb.sh"],
     "apt-get install -y ./build/release/vantrel_0.2.0_amd64.deb": ["tests/scripts/test_deb.sh"],
     "vantrel": ["tests/scripts/test_deb.sh"],
+    "cmake --preset windows": ["scripts/check_package.sh"],
+    "cmake --build --preset windows --target package": ["scripts/check_package.sh"],
 }
 
 
