@@ -21,12 +21,13 @@ target_link_libraries(vantrel PRIVATE vantrel_shell vantrel_qt vantrel_window_co
 add_executable(vantrel_window_manual src/app/manual_window.cpp)
 target_link_libraries(vantrel_window_manual PRIVATE vantrel_window_command_line)
 if(NOT VANTREL_DEB)
-  # The built program's command line with no display, and its manual page against its help.
+  # The built program's command line with no display, its manual page against its help, and both programs' version.
   find_package(Python3 COMPONENTS Interpreter)
   if(Python3_Interpreter_FOUND)
     add_test(NAME WindowCommandLine
              COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/app/test_window_command_line.py
-                     $<TARGET_FILE:vantrel> $<TARGET_FILE:vantrel_window_manual> ${PROJECT_VERSION})
+                     $<TARGET_FILE:vantrel> $<TARGET_FILE:vantrel_window_manual> ${PROJECT_VERSION}
+                     $<TARGET_FILE:vantrel-cli>)
     set_tests_properties(WindowCommandLine PROPERTIES TIMEOUT 120)
   endif()
 endif()

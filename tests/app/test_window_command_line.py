@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
 """The native window's command line, run on the built program with no display: --version and -V, --help, the errors
 (the error first, then one line of hint), a folder after "--" taken as a folder and not by Qt, and the manual page
-made from the same table as the help.
+made from the same table as the help; and vantrel-cli, whose version is written in its own sources, at the same
+version as the project.
 
-    tests/app/test_window_command_line.py VANTREL VANTREL_WINDOW_MANUAL VERSION
+    tests/app/test_window_command_line.py VANTREL VANTREL_WINDOW_MANUAL VERSION VANTREL_CLI
 """
 import os
 import subprocess
 import sys
 
-PROGRAM, MANUAL, VERSION = sys.argv[1:4]
+PROGRAM, MANUAL, VERSION, CLI = sys.argv[1:5]
 NO_DISPLAY = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
 failures = []
 
@@ -26,6 +27,9 @@ def expect(what, ok, result):
 for option in ("--version", "-V"):
     r = run(option)
     expect(option, r.returncode == 0 and r.stdout == f"vantrel {VERSION}\n" and not r.stderr, r)
+
+r = subprocess.run([CLI, "--version"], capture_output=True, text=True, timeout=60)
+expect("vantrel-cli --version", r.stdout == f"vantrel-cli {VERSION}\n", r)
 
 r = run("--help")
 expect("--help", r.returncode == 0 and not r.stderr and r.stdout.startswith("usage: vantrel [GAME_FOLDER]\n") and
