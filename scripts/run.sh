@@ -96,6 +96,13 @@ if [ "$MODE" = vnc ]; then
     log "no X display: the program will run on a virtual display, served through VNC to this machine only"
 fi
 
+# Runs started at once would build in the same tree and make the same prefix together: one at a time here (the
+# lock goes with the descriptor once this part is done).
+exec 7>>"$VANTREL_ROOT/build/run/build.lock"
+if ! flock -n 7; then
+    log "waiting for another run's build"
+    flock -w 900 7 || die "another run has held build/run/build.lock for 15 minutes"
+fi
 if ((WINE)); then
     build_windows vantrel
     # A prefix of its own: the test prefix holds a stand-in Notepad, this one Wine's real one. Made once, and each run
@@ -111,6 +118,7 @@ else
     build_preset release vantrel
     WHAT="the native window"
 fi
+exec 7>&-
 
 if [ -z "$GAME" ]; then
     # A copy of the sample: files the user saves there stay between runs; what is missing comes back from examples/.
