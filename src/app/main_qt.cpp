@@ -28,8 +28,9 @@ int main(int argc, char** argv) {
     }
     // Qt sees the program's name only: the command line is ours (a folder named "-style" is a folder), and Qt's own
     // settings come from its environment variables.
+    static char fallbackName[] = "vantrel";
     int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
+    char* qtArgv[] = {argc > 0 ? argv[0] : fallbackName, nullptr};
     QApplication app(qtArgc, qtArgv);
     QApplication::setOrganizationName(QStringLiteral("vantrel"));
     QApplication::setApplicationName(QStringLiteral("vantrel"));
