@@ -19,14 +19,19 @@ set(VANTREL_MANUAL ${CMAKE_BINARY_DIR}/vantrel-cli.1.gz)
 add_custom_command(OUTPUT ${VANTREL_MANUAL}
   COMMAND sh -c "$<TARGET_FILE:vantrel_manual> | gzip -9n > ${VANTREL_MANUAL}"
   DEPENDS vantrel_manual VERBATIM)
+# The window's page vantrel(1) the same way, from its table of arguments (cmake/qt.cmake builds the program).
+set(VANTREL_WINDOW_MANUAL ${CMAKE_BINARY_DIR}/vantrel.1.gz)
+add_custom_command(OUTPUT ${VANTREL_WINDOW_MANUAL}
+  COMMAND sh -c "$<TARGET_FILE:vantrel_window_manual> | gzip -9n > ${VANTREL_WINDOW_MANUAL}"
+  DEPENDS vantrel_window_manual VERBATIM)
 set(VANTREL_DEBIAN_CHANGELOG ${CMAKE_BINARY_DIR}/changelog.Debian.gz)
 add_custom_command(OUTPUT ${VANTREL_DEBIAN_CHANGELOG}
   COMMAND sh -c "gzip -9n < ${CMAKE_SOURCE_DIR}/resources/changelog.Debian > ${VANTREL_DEBIAN_CHANGELOG}"
   DEPENDS ${CMAKE_SOURCE_DIR}/resources/changelog.Debian VERBATIM)
-add_custom_target(vantrel_docs ALL DEPENDS ${VANTREL_MANUAL} ${VANTREL_DEBIAN_CHANGELOG})
+add_custom_target(vantrel_docs ALL DEPENDS ${VANTREL_MANUAL} ${VANTREL_WINDOW_MANUAL} ${VANTREL_DEBIAN_CHANGELOG})
 
 install(TARGETS vantrel-cli RUNTIME DESTINATION bin)
-install(FILES ${VANTREL_MANUAL} DESTINATION share/man/man1)
+install(FILES ${VANTREL_MANUAL} ${VANTREL_WINDOW_MANUAL} DESTINATION share/man/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/completion/vantrel-cli DESTINATION share/bash-completion/completions)
 install(FILES ${CMAKE_SOURCE_DIR}/CHANGELOG.md ${VANTREL_DEBIAN_CHANGELOG} DESTINATION share/doc/vantrel)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION share/doc/vantrel)

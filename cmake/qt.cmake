@@ -12,8 +12,25 @@ target_link_libraries(vantrel_qt PUBLIC vantrel_platform vantrel_posix Qt6::Widg
 # The window's icon, from the program's icon group.
 qt_add_resources(vantrel_qt vantrel_icons PREFIX / BASE resources FILES resources/vantrel.ico)
 
+# The window's command line, with the version the project gives, for the program and for its manual page.
+add_library(vantrel_window_command_line STATIC src/app/window_command_line.cpp)
+target_include_directories(vantrel_window_command_line PUBLIC src)
+target_compile_definitions(vantrel_window_command_line PRIVATE VANTREL_VERSION="${PROJECT_VERSION}")
 add_executable(vantrel src/app/main_qt.cpp src/platform/posix/large_blocks.cpp)
-target_link_libraries(vantrel PRIVATE vantrel_shell vantrel_qt)
+target_link_libraries(vantrel PRIVATE vantrel_shell vantrel_qt vantrel_window_command_line)
+add_executable(vantrel_window_manual src/app/manual_window.cpp)
+target_link_libraries(vantrel_window_manual PRIVATE vantrel_window_command_line)
+if(NOT VANTREL_DEB)
+  # The built program's command line with no display, its manual page against its help, and both programs' version.
+  find_package(Python3 COMPONENTS Interpreter)
+  if(Python3_Interpreter_FOUND)
+    add_test(NAME WindowCommandLine
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/app/test_window_command_line.py
+                     $<TARGET_FILE:vantrel> $<TARGET_FILE:vantrel_window_manual> ${PROJECT_VERSION}
+                     $<TARGET_FILE:vantrel-cli>)
+    set_tests_properties(WindowCommandLine PROPERTIES TIMEOUT 120)
+  endif()
+endif()
 
 if(TARGET GTest::gtest)
   file(GLOB VANTREL_QT_TEST_SOURCES CONFIGURE_DEPENDS tests/qt/*.cpp)

@@ -244,14 +244,17 @@ stop_wineserver() {
 }
 
 # Wine's virtual desktop in the prefix $1: on (a display of our own, with no window manager) or off (a user's desktop,
-# where each window is a window of that desktop). Wine makes the desktop virtual when the desktop it is named has a
-# size, so both values come and go together. The first program of a server fixes its desktop for the server's whole
-# life, so this runs before our server starts, without a display (nothing to show), and only when the mode changes.
+# where each window is a window of that desktop); $3 is its size when on (WIDTHxHEIGHT, 1024x768 by default). Wine
+# makes the desktop virtual when the desktop it is named has a size, so both values come and go together. The first
+# program of a server fixes its desktop for the server's whole life, so this runs before our server starts, without
+# a display (nothing to show), and only when the mode or the size changes.
 set_virtual_desktop() {
-    local prefix=$1 mode=$2 stamp=$1/vantrel.desktop key='HKCU\Software\Wine\Explorer' value name data
-    [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$mode" ] && return 0
+    local prefix=$1 mode=$2 size=${3:-1024x768} stamp=$1/vantrel.desktop value name data want=$2
+    local key='HKCU\Software\Wine\Explorer'
+    [ "$mode" = off ] || want="$mode $size"
+    [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ] && return 0
     rm -f "$stamp" # a change cut short is made again next time
-    for value in "$key:Desktop:Default" "$key\Desktops:Default:1024x768"; do
+    for value in "$key:Desktop:Default" "$key\Desktops:Default:$size"; do
         IFS=: read -r key name data <<<"$value"
         if [ "$mode" = on ]; then
             env -u DISPLAY WINEPREFIX="$prefix" "$WINE64" reg add "$key" /v "$name" /d "$data" /f </dev/null \
@@ -262,7 +265,31 @@ set_virtual_desktop() {
         fi
     done
     WINEPREFIX=$prefix "$WINESERVER64" -w
-    echo "$mode" >"$stamp"
+    echo "$want" >"$stamp"
+}
+
+# One-time passwords are read off a screen and typed again: no characters that look alike in common fonts
+# (0 O o, 1 l I).
+VANTREL_PASSWORD_ALPHABET=ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789
+# $1 (8 by default) random characters of that alphabet.
+one_time_password() {
+    local length=${1:-8} out=
+    while ((${#out} < length)); do
+        out+=$(head -c 256 /dev/urandom | LC_ALL=C tr -dc "$VANTREL_PASSWORD_ALPHABET")
+    done
+    printf '%s\n' "${out:0:length}"
+}
+
+# True when process $1 itself holds the listening socket of 127.0.0.1 (or any address) port $2: a connection that
+# succeeds may reach another program that took the port first.
+owns_listening_port() {
+    local pid=$1 hex inode
+    hex=$(printf '%04X' "$2")
+    for inode in $(awk -v port=":$hex" 'substr($2, length($2) - 4) == port && $4 == "0A" { print $10 }' \
+        /proc/net/tcp /proc/net/tcp6 2>/dev/null); do
+        find "/proc/$pid/fd" -lname "socket:\[$inode\]" 2>/dev/null | grep -q . && return 0
+    done
+    return 1
 }
 
 # Every DLL the exe imports must be one of the system's own, never a MinGW runtime left to lie beside it.

@@ -63,6 +63,11 @@ page=$(in_root "$ROOT_DIR" man -w vantrel-cli) || fail "man finds no page of van
 [ "$page" = /usr/share/man/man1/vantrel-cli.1.gz ] || fail "man -w vantrel-cli says $page"
 in_root "$ROOT_DIR" sh -c 'MANWIDTH=80 man vantrel-cli 2>/dev/null' | grep -q 'vantrel-cli move MODULE.rte' ||
     fail "man vantrel-cli does not show the move's command line"
+[ "$(in_root "$ROOT_DIR" vantrel --version)" = "vantrel 0.2.0" ] || fail "vantrel --version without a display"
+page=$(in_root "$ROOT_DIR" man -w vantrel) || fail "man finds no page of vantrel"
+[ "$page" = /usr/share/man/man1/vantrel.1.gz ] || fail "man -w vantrel says $page"
+in_root "$ROOT_DIR" sh -c 'MANWIDTH=80 man vantrel 2>/dev/null' | grep -q 'vantrel \[GAME_FOLDER\]' ||
+    fail "man vantrel does not show the window's command line"
 
 # vantrel-cli on a copy of the sample: the item's definition into the main module, its include line into the index.
 cp -R examples "$ROOT_DIR/root/game"
@@ -113,5 +118,5 @@ rc=0
 wait "$program" || rc=$?
 [ "$rc" = 0 ] || fail "vantrel ended with code $rc: $(cat "$VANTREL_ROOTS/vantrel.log")"
 echo "test_deb: OK: build/release/$DEB (installed size $size KB, no Wine) installed by apt in a fresh minimal root" \
-    "($installed s), man and bash completion found vantrel-cli, vantrel-cli converted the sample there, the native" \
+    "($installed s), man found vantrel and vantrel-cli, bash completion vantrel-cli, vantrel-cli converted the sample there, the native" \
     "window showed and closed"

@@ -2,7 +2,8 @@
 """scripts/run.sh on a user's desktop: its window is a window of that desktop, and each way to stop it stops it all.
 
 An Xvfb display of this test's own stands in for the desktop. Checks `scripts/run.sh --help` first (the usage on
-standard output, nothing on standard error). Then starts run.sh on the display three times for the native window (the
+standard output, nothing on standard error), that a wrong command line is named on the first line with one line of
+hint after it, and that the one-time VNC passwords use no characters that look alike. Then starts run.sh on the display three times for the native window (the
 default) and three times with --wine, waits each time until `xwininfo` shows the main window as a top-level window
 of the display (no Wine desktop window around it; the native one drawn by the native program, not by Wine), and
 stops it: with Ctrl+C as a terminal sends it (SIGINT to its process group), with SIGHUP, and, started in the
@@ -21,9 +22,8 @@ import time
 HERE = os.path.dirname(os.path.realpath(__file__))
 sys.path.insert(0, HERE)
 sys.dont_write_bytecode = True  # no compiled copy of the shared helpers in the checkout
-from test_run_vnc import ROOT, expect_all_ended, fail, processes_of_run  # noqa: E402
+from test_run_vnc import ROOT, expect_all_ended, fail, prefix_of, processes_of_run  # noqa: E402
 
-PREFIX = os.path.join(ROOT, "build", "wine", "run")
 LOG = os.path.join(ROOT, "build", "logs", "run-display.log")
 START_BOUND_S = 600  # a fresh machine builds the exe and makes the prefix first
 STOP_BOUND_S = 30
@@ -38,6 +38,27 @@ def check_help():
         if word not in result.stdout:
             fail(f"run.sh --help does not mention {word}:\n{result.stdout}")
     print("  run.sh --help prints the usage on standard output")
+    # (arguments, the first line): the error first, then one line naming the help, and nothing else.
+    for args, first in ((["--bogus"], "error: unknown option --bogus"),
+                        (["a", "b", "--wine"], "error: one game folder only (got 'a' and 'b')"),
+                        (["--", "/ih"], "error: the native window takes no PROGRAM_ARGUMENTS (they are for --wine)")):
+        result = subprocess.run(["scripts/run.sh", *args], cwd=ROOT, capture_output=True, text=True, timeout=60)
+        lines = result.stderr.splitlines()
+        if result.returncode != 2 or result.stdout or lines != [first, "'scripts/run.sh --help' shows the usage."]:
+            fail(f"run.sh {' '.join(args)}: exit code {result.returncode}, standard error {result.stderr!r}")
+    print("  a wrong command line of run.sh is named on the first line, the hint to --help on the second")
+
+
+def check_passwords():
+    """Many passwords from lib.sh: 8 characters each, from letters and digits without 0 O o 1 l I."""
+    made = subprocess.run(["bash", "-c", "source scripts/lib.sh && for _ in $(seq 300); do one_time_password; done"],
+                          cwd=ROOT, capture_output=True, text=True, check=True).stdout.split("\n")[:-1]
+    allowed = set("ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789")
+    bad = [p for p in made if len(p) != 8 or not set(p) <= allowed]
+    seen = set("".join(made))
+    if len(made) != 300 or bad or len(seen) < 50:
+        fail(f"one-time passwords: {len(made)} made, {bad[:5]} unfit, {len(seen)} characters of 56 seen")
+    print("  300 one-time passwords: 8 characters each, none that look alike")
 
 
 def start_display():
@@ -99,7 +120,7 @@ def run_and_stop(display, how, wine):
     seen = set()
     try:
         shown = wait_window(display, script, True)
-        seen |= processes_of_run(PREFIX, script.pid)
+        seen |= processes_of_run(prefix_of(open(LOG).read()), script.pid)
         what = "vantrel.exe" if wine else "the native window"
         if how == "Ctrl+C":
             tree = xwininfo(display, "-tree")
@@ -143,6 +164,7 @@ def main():
     sys.stdout.reconfigure(line_buffering=True)
     os.makedirs(os.path.dirname(LOG), exist_ok=True)
     check_help()
+    check_passwords()
     xvfb, display = start_display()
     try:
         for wine in (False, True):

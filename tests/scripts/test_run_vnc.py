@@ -2,14 +2,17 @@
 """scripts/run.sh without a display: the program must be seen through the VNC server the script serves.
 
 First the native window, the default: starts run.sh with no DISPLAY, reads the VNC address and password it prints,
-waits until the frame shows the window's light face where the screen was black, presses Ctrl+C and checks that every
-process the run started has gone. Then starts run.sh --wine with no DISPLAY, reads the VNC address and password it prints, checks that the browser's address makes
-noVNC scale the display to the browser's window (so that nothing scrolls, at 1280x720 too), and captures regions of the screen
-through VNC (vncsnapshot) until each shows what its picture in this folder shows: the main window's title bar and
-button row; an edit box's context menu after a right click (Wine once drew menus black); and Wine's own Notepad on
-the sample's index after "*Device*". Then checks that a wrong password is refused and that the servers listen on
-this machine only, presses Ctrl+C, and checks that every process the run started has gone. Exits non-zero with the
-reason on the first failure.
+waits until the frame shows the window's light face where the screen was black, checks that the virtual display is
+as large as the window and its open dialog together (no empty desktop around them), presses Ctrl+C and checks that
+every process the run started has gone. Then two runs of run.sh --wine side by side: for the first, that the
+browser's address makes noVNC scale the display to the browser's window; the second serves beside it on a display,
+ports and Wine prefix of its own, sized to the window and its dialog, and the first still shows its window after the
+second started. Regions of the first's screen are captured through VNC (vncsnapshot) until each shows what its
+picture in this folder shows: the main window's title bar and button row; an edit box's context menu after a right
+click (Wine once drew menus black); and Wine's own Notepad on the sample's index after "*Device*". A wrong password
+is refused and the servers listen on this machine only. Then Ctrl+C stops the first alone (the second still serves
+its window, its processes all there) and then the second, and each time every process of the stopped run has gone.
+Exits non-zero with the reason on the first failure.
 
     tests/scripts/test_run_vnc.py [--update]   (--update: write the captured regions as the new pictures)
 """
@@ -215,17 +218,85 @@ def served(script, output_path):
         time.sleep(0.2)
 
 
-def check_native(work, env):
-    """The native window through VNC: its light face where the virtual display is black, then Ctrl+C ends it all."""
-    output_path = os.path.join(LOGS, "run-vnc-native.log")
-    script = subprocess.Popen(["scripts/run.sh"], cwd=ROOT, env=env, stdout=open(output_path, "w"),
+def prefix_of(text):
+    """The Wine prefix a run.sh --wine names in its output (absolute), or "" for the native window."""
+    found = re.search(r"Wine prefix: (\S+)", text)
+    return os.path.join(ROOT, found.group(1)) if found else ""
+
+
+def geometry(line):
+    """(width, height, x, y) from a line of xwininfo -tree."""
+    w, h, x, y = re.search(r"(\d+)x(\d+)\+(-?\d+)\+(-?\d+)", line.split('":')[-1]).groups()
+    return int(w), int(h), int(x), int(y)
+
+
+def check_display_fits(display, load_at):
+    """Opens the open dialog (a click on "Load") and checks that the virtual display is the window and the dialog
+    together: both lie inside it and it reaches no further than they do. Cancels the dialog."""
+    env = {**os.environ, "DISPLAY": display}
+    size = re.search(r"dimensions: +(\d+)x(\d+)", subprocess.run(["xdpyinfo"], env=env, capture_output=True,
+                                                                   text=True).stdout)
+    screen = (int(size.group(1)), int(size.group(2)))
+    xdotool(display, "mousemove", *map(str, load_at), "click", "1")
+    deadline, windows = time.monotonic() + FRAME_BOUND_S, {}
+    while "Open Dialog" not in windows and time.monotonic() < deadline:
+        time.sleep(0.2)
+        tree = subprocess.run(["xwininfo", "-root", "-tree"], env=env, capture_output=True, text=True).stdout
+        windows = {t: geometry(line) for line in tree.splitlines()
+                   for t in ("Vantrel 0.2", "Open Dialog") if f'"{t}"' in line}
+    xdotool(display, "key", "Escape")
+    if "Open Dialog" not in windows or "Vantrel 0.2" not in windows:
+        fail(f"no open dialog beside the main window on {display} after a click on Load: {windows}")
+    right = max(w + x for w, h, x, y in windows.values())
+    bottom = max(h + y for w, h, x, y in windows.values())
+    if (right, bottom) != screen or min(min(x, y) for w, h, x, y in windows.values()) < 0:
+        fail(f"the virtual display is {screen[0]}x{screen[1]}; the window and its open dialog reach to "
+             f"{right}x{bottom} ({windows})")
+    print(f"  the virtual display {screen[0]}x{screen[1]} holds the window and its open dialog, and nothing more")
+
+
+def start_run(args, log_name):
+    """run.sh with no display; Ctrl+C as a terminal sends it: SIGINT to its process group, SIGINT not ignored."""
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    output_path = os.path.join(LOGS, log_name)
+    script = subprocess.Popen(["scripts/run.sh", *args], cwd=ROOT, env=env, stdout=open(output_path, "w"),
                               stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, start_new_session=True,
                               preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
-    seen = set()
+    return script, output_path
+
+
+def stop_run(script, seen, prefix, ports, what):
+    """Ctrl+C to one run: it ends, with every process it started and its ports."""
+    seen |= processes_of_run(prefix, script.pid)
+    if script.poll() is None:
+        os.killpg(script.pid, signal.SIGINT)
+    try:
+        script.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        os.killpg(script.pid, signal.SIGKILL)
+        fail(f"{what}: run.sh did not end within 30 s of Ctrl+C")
+    expect_all_ended(seen, script.pid, f"Ctrl+C to {what}")
+    if any(listening_addresses(p) for p in ports):
+        fail(f"{what}: a VNC or noVNC port still listens after Ctrl+C")
+    print(f"  {what}: Ctrl+C ended run.sh (code {script.returncode}) and all {len(seen) - 1} processes it started")
+
+
+def viewer_password(password, work, name):
+    """The viewer's password file: the VNC password obfuscated the way viewers store it."""
+    path = os.path.join(work, name)
+    subprocess.run(["x11vnc", "-storepasswd", password, path], capture_output=True, check=True)
+    return path
+
+
+def check_native(work):
+    """The native window through VNC: its light face where the virtual display is black, the display sized to it
+    and its dialog, then Ctrl+C ends it all."""
+    script, output_path = start_run([], "run-vnc-native.log")
+    seen, ports = set(), ()
     try:
         port, web, password, text = served(script, output_path)
-        password_file = os.path.join(work, "passwd-native")
-        subprocess.run(["x11vnc", "-storepasswd", password, password_file], capture_output=True, check=True)
+        ports = (port, web)
+        password_file = viewer_password(password, work, "passwd-native")
 
         def judge(frame):
             brightness = mean_brightness(frame)
@@ -234,17 +305,76 @@ def check_native(work, env):
         poll = lambda: seen.update(processes_of_run("", script.pid))  # noqa: E731
         shown = wait_frame(port, password_file, ("native_top.png", 480, 60, 0, 0), work, poll, judge)
         print(f"  the native window: the VNC frame shows its face {shown}")
+        check_display_fits(re.search(r"virtual display (:\d+)", text).group(1), (37, 35))
     finally:
-        seen |= processes_of_run("", script.pid)
-        if script.poll() is None:
-            os.killpg(script.pid, signal.SIGINT)
-        try:
-            script.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            os.killpg(script.pid, signal.SIGKILL)
-            fail("run.sh did not end within 30 s of Ctrl+C")
-    expect_all_ended(seen, script.pid, "Ctrl+C")
-    print(f"  the native window: Ctrl+C ended run.sh (code {script.returncode}) and all {len(seen) - 1} processes")
+        stop_run(script, seen, "", ports, "the native window")
+
+
+class WineRun:
+    """One run.sh --wine without a display, once it serves: its ports, password, display and prefix."""
+
+    def __init__(self, work, name):
+        self.script, output_path = start_run(["--wine"], f"run-vnc-{name}.log")
+        self.name, self.seen = name, set()
+        t0 = time.monotonic()
+        self.port, self.web, password, self.text = served(self.script, output_path)
+        print(f"  {name}: run.sh serves VNC on port {self.port} and noVNC on port {self.web} after "
+              f"{time.monotonic() - t0:.1f} s")
+        self.password, self.password_file = password, viewer_password(password, work, f"passwd-{name}")
+        self.display = re.search(r"virtual display (:\d+)", self.text).group(1)
+        self.prefix = prefix_of(self.text)
+        if not self.prefix:
+            fail(f"{name}: run.sh --wine names no Wine prefix:\n{self.text}")
+
+    def poll(self):
+        self.seen.update(processes_of_run(self.prefix, self.script.pid))
+
+    def stop(self):
+        stop_run(self.script, self.seen, self.prefix, (self.port, self.web), self.name)
+
+
+def check_wine_side_by_side(work, update):
+    first = WineRun(work, "first")
+    second = None
+    try:
+        check_address(re.search(r"browser: +(\S+)", first.text).group(1), first.web)
+        second = WineRun(work, "second")
+        if (second.display, second.prefix) == (first.display, first.prefix) or {second.port, second.web} & {
+                first.port, first.web}:
+            fail(f"the second run shares the first's display, ports or prefix:\n{first.text}\n{second.text}")
+        expect_region(second.port, second.password_file, MAIN_TOP, "the second run's main window", update, work,
+                      second.poll)
+        check_display_fits(second.display, (40, 57))
+        expect_region(first.port, first.password_file, MAIN_TOP, "the first run's main window, still", update,
+                      work, first.poll)
+        # The input goes to the virtual display directly, as a viewer's would through VNC.
+        expect_menu(first.port, first.password_file, CONTEXT_MENU,
+                    lambda: xdotool(first.display, "mousemove", "100", "95", "click", "3"), work, first.poll)
+        xdotool(first.display, "key", "Escape")
+        xdotool(first.display, "mousemove", "280", "57", "click", "1")
+        expect_region(first.port, first.password_file, NOTEPAD, "Notepad on the sample's index", update, work,
+                      first.poll)
+
+        wrong = viewer_password(first.password[::-1] + "x", work, "wrong")
+        if capture(first.port, wrong, MAIN_TOP, os.path.join(work, "refused.png")):
+            fail("the VNC server let in a viewer with a wrong password")
+        for p in (first.port, first.web):
+            outside = [a for a in listening_addresses(p) if a not in ("0100007F", "00000000000000000000000001000000")]
+            if outside:
+                fail(f"port {p} listens beyond this machine (addresses {outside})")
+        print("  a wrong password is refused; both ports listen on this machine only")
+        second.poll()
+        first.stop()
+        left = [p for p in second.seen if p != second.script.pid and not alive(p)]
+        if second.script.poll() is not None or left:
+            fail(f"stopping the first run stopped the second too (run.sh: {second.script.poll()}, gone: {left})")
+        expect_region(second.port, second.password_file, MAIN_TOP, "the second run's main window after the first "
+                      "stopped", update, work, second.poll)
+    finally:
+        if first.script.poll() is None:
+            first.stop()
+        if second:
+            second.stop()
 
 
 def main():
@@ -252,61 +382,8 @@ def main():
     update = "--update" in sys.argv[1:]
     os.makedirs(LOGS, exist_ok=True)
     work = tempfile.mkdtemp(prefix="vantrel-vnc-")
-    check_native(work, {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")})
-    prefix = os.path.join(ROOT, "build", "wine", "run")
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    output_path = os.path.join(LOGS, "run-vnc.log")
-    output = open(output_path, "w")
-    # Ctrl+C as a terminal sends it: SIGINT to the script's process group, with SIGINT not ignored.
-    script = subprocess.Popen(["scripts/run.sh", "--wine"], cwd=ROOT, env=env, stdout=output,
-                              stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, start_new_session=True,
-                              preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
-    seen = set()
-    try:
-        t0 = time.monotonic()
-        port, web, password, text = served(script, output_path)
-        print(f"  run.sh serves VNC on port {port} and noVNC on port {web} after {time.monotonic() - t0:.1f} s")
-        check_address(re.search(r"browser: +(\S+)", text).group(1), web)
-
-        display = re.search(r"virtual display (:\d+)", text).group(1)
-        password_file = os.path.join(work, "passwd")
-        # The viewer's password file: the VNC password obfuscated the way viewers store it.
-        subprocess.run(["x11vnc", "-storepasswd", password, password_file], capture_output=True, check=True)
-
-        def poll():
-            seen.update(processes_of_run(prefix, script.pid))
-
-        expect_region(port, password_file, MAIN_TOP, "the main window", update, work, poll)
-        # The input goes to the virtual display directly, as a viewer's would through VNC.
-        expect_menu(port, password_file, CONTEXT_MENU,
-                    lambda: xdotool(display, "mousemove", "100", "95", "click", "3"), work, poll)
-        xdotool(display, "key", "Escape")
-        xdotool(display, "mousemove", "280", "57", "click", "1")
-        expect_region(port, password_file, NOTEPAD, "Notepad on the sample's index", update, work, poll)
-
-        wrong = os.path.join(work, "wrong")
-        subprocess.run(["x11vnc", "-storepasswd", password[::-1] + "x", wrong], capture_output=True, check=True)
-        if capture(port, wrong, MAIN_TOP, os.path.join(work, "refused.png")):
-            fail("the VNC server let in a viewer with a wrong password")
-        for p in (port, web):
-            outside = [a for a in listening_addresses(p) if a not in ("0100007F", "00000000000000000000000001000000")]
-            if outside:
-                fail(f"port {p} listens beyond this machine (addresses {outside})")
-        print("  a wrong password is refused; both ports listen on this machine only")
-    finally:
-        seen |= processes_of_run(prefix, script.pid)
-        if script.poll() is None:
-            os.killpg(script.pid, signal.SIGINT)
-        try:
-            script.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            os.killpg(script.pid, signal.SIGKILL)
-            fail("run.sh did not end within 30 s of Ctrl+C")
-
-    expect_all_ended(seen, script.pid, "Ctrl+C")
-    if any(listening_addresses(p) for p in (port, web)):
-        fail("a VNC or noVNC port still listens after Ctrl+C")
-    print(f"  Ctrl+C ended run.sh (code {script.returncode}) and all {len(seen) - 1} processes it started")
+    check_native(work)
+    check_wine_side_by_side(work, update)
 
 
 if __name__ == "__main__":
