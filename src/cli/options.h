@@ -56,8 +56,11 @@ struct ParseResult {
 // argv without the program name.
 ParseResult parseArguments(const std::vector<std::string>& args);
 
-// The program's version, as --version prints it after the program's name.
-inline constexpr const char* kVersion = "0.2.0";
+// The program's version, as --version prints it after the program's name: the project's.
+#ifndef VANTREL_VERSION
+#error "VANTREL_VERSION comes from the project's version (CMakeLists.txt)"
+#endif
+inline constexpr const char* kVersion = VANTREL_VERSION;
 
 // What follows a usage error: the command lines (of one command, or all) and where the help is.
 std::string usageText(const std::string& program, std::optional<Command> about = std::nullopt);

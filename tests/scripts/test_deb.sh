@@ -23,7 +23,12 @@ ROOT_DIR=$VANTREL_ROOTS/deb
 trap 'remove_root "$ROOT_DIR"; stop_xvfb' EXIT
 
 # The package, as the README says to make it.
+# scripts/run.sh builds its window in the same tree (build/release): one build there at a time, under its lock.
+mkdir -p build/run
+exec 7>>build/run/build.lock
+flock -w 900 7 || fail "another build has held build/run/build.lock for 15 minutes"
 cmake --preset release && cmake --build --preset release --target package
+exec 7>&-
 [ -f "build/release/$DEB" ] || fail "the package target made no build/release/$DEB"
 depends=$(dpkg-deb -f "build/release/$DEB" Depends)
 [[ $depends == *libqt6widgets6* && $depends != *wine* ]] ||
