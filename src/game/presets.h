@@ -48,16 +48,24 @@ public:
     std::size_t moduleNamed(const std::string& folded) const;
 
 private:
+    // A module's presets by class and name: open addressing over indexes into all_, so neither a look-up nor
+    // a registration makes a key of its own (a definition of 100 MB registers a hundred thousand presets).
+    struct Slots {
+        std::vector<std::size_t> slot;  // index in all_ + 1; 0: empty
+        std::size_t used = 0;
+    };
+    static std::size_t keyHash(std::string_view cls, std::string_view name);
+    // The slot holding that class and name, else the empty one where it would go; npos when s has none.
+    std::size_t probe(const Slots& s, std::string_view cls, std::string_view name) const;
     const Preset* in(std::size_t module, std::string_view cls, std::string_view name) const;
     std::vector<std::string> modules_;
     std::vector<std::string> folded_;
     std::vector<bool> official_;
-    std::vector<std::unordered_map<std::string, std::size_t>> byModule_;  // class '\0' name -> index in all_
+    std::vector<Slots> byModule_;
     std::vector<Preset> all_;
     // Built when first asked for: only a preset not found needs it.
     mutable std::unordered_map<std::string, std::vector<std::size_t>> byFoldedName_;
     mutable std::size_t indexed_ = 0;
-    mutable std::string key_;
 };
 
 // Why CopyOf = value (class cls, read in module `current` at preset order `at`) found nothing, as
