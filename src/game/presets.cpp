@@ -85,6 +85,11 @@ const Preset& PresetRegistry::add(Preset p) {
     return all_.back();
 }
 
+std::string_view PresetRegistry::fileName(std::string_view path) {
+    if (fileNames_.empty() || fileNames_.back() != path) fileNames_.emplace_back(path);
+    return fileNames_.back();
+}
+
 const std::vector<std::size_t>* PresetRegistry::named(const std::string& foldedName) const {
     for (; indexed_ < all_.size(); ++indexed_) byFoldedName_[foldedCase(all_[indexed_].name)].push_back(indexed_);
     const auto it = byFoldedName_.find(foldedName);
@@ -140,18 +145,18 @@ std::string whyNoPreset(const PresetRegistry& r, std::string_view value, std::st
     }
     const std::string& here = r.modules()[current];
     if (sameModuleLater)
-        return "defined later in this module, at " + sameModuleLater->file + ":" + std::to_string(sameModuleLater->line);
+        return "defined later in this module, at " + std::string(sameModuleLater->file) + ":" + std::to_string(sameModuleLater->line);
     if (laterModule)
         return "defined in " + r.modules()[laterModule->module] + ", which loads after " + here;
     if (notLookedIn)
-        return "defined in " + r.modules()[notLookedIn->module] + " (" + notLookedIn->file + ":" +
+        return "defined in " + r.modules()[notLookedIn->module] + " (" + std::string(notLookedIn->file) + ":" +
                std::to_string(notLookedIn->line) + "), which is not looked in from here: name it " +
                r.modules()[notLookedIn->module] + "/" + p.name;
     if (otherClass)
-        return "defined only as another class: " + otherClass->cls + " at " + otherClass->file + ":" +
+        return "defined only as another class: " + otherClass->cls + " at " + std::string(otherClass->file) + ":" +
                std::to_string(otherClass->line);
     if (otherCase)
-        return "defined only in other letter case: \"" + otherCase->name + "\" at " + otherCase->file + ":" +
+        return "defined only in other letter case: \"" + otherCase->name + "\" at " + std::string(otherCase->file) + ":" +
                std::to_string(otherCase->line) + " (the game compares letter case exactly)";
     return "defined nowhere";
 }
