@@ -2,7 +2,9 @@
 #include "game/after_move.h"
 
 #include <algorithm>
+#include <future>
 #include <set>
+#include <system_error>
 #include <tuple>
 
 #include "game/categories.h"
@@ -50,11 +52,18 @@ void layOver(OverlayTree& o, Tree& tree, const PlannedMove& m, const std::string
 }  // namespace
 
 std::vector<LostReference> referencesLostByMove(Tree& tree, const PlannedMove& m) {
-    const std::set<Key> today = findingsOf(tree, m, false);
     OverlayTree after(tree);
     layOver(after, tree, m, m.index);
+    // The game as it is is read beside the game as the move would leave it: both only read the tree, and
+    // each load is whole in itself. Without a thread to spare, one after the other.
+    std::future<std::set<Key>> asItIs;
+    try {
+        asItIs = std::async(std::launch::async, [&tree, &m] { return findingsOf(tree, m, false); });
+    } catch (const std::system_error&) {
+    }
     std::vector<Finding> found;
     const std::set<Key> then = findingsOf(after, m, true, &found);
+    const std::set<Key> today = asItIs.valid() ? asItIs.get() : findingsOf(tree, m, false);
     std::vector<LostReference> lost;
     const std::string moved = m.target + "/";
     for (const Finding& f : found) {
