@@ -219,13 +219,15 @@ private:
     bool lookAhead(const game::MoveFacts& f) {
         std::vector<game::LostReference> lost;
         try {
-            lost = lostByMove(*h_.fs, f.names.game, plannedMove(f, o_.removeSource, [&](const std::string& from, std::string& b) {
-                                  std::string before;
-                                  if (!readAll(from, before)) return false;
-                                  if (rules_.foldCase) rules_.foldCase(before);
-                                  b = game::rewriteReferences(before, f.names);
-                                  return true;
-                              }));
+            lost = lostByMove(*h_.fs, f.names.game, [&] {
+                return plannedMove(f, o_.removeSource, [&](const std::string& from, std::string& b) {
+                    std::string before;
+                    if (!readAll(from, before)) return false;
+                    if (rules_.foldCase) rules_.foldCase(before);
+                    b = game::rewriteReferences(before, f.names);
+                    return true;
+                });
+            });
         } catch (const std::bad_alloc&) {
             std::fprintf(h_.err, "%s: %s: not enough memory to read the game as the move would leave it\n",
                          program_.c_str(), escaped(o_.module).c_str());

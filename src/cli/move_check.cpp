@@ -12,6 +12,12 @@ std::vector<game::LostReference> lostByMove(platform::FileSystem& fs, const std:
     return game::referencesLostByMove(tree, move);
 }
 
+std::vector<game::LostReference> lostByMove(platform::FileSystem& fs, const std::string& gameFolder,
+                                            const std::function<game::PlannedMove()>& plan) {
+    DiskTree tree(fs, gameFolder);
+    return game::referencesLostByMove(tree, plan);
+}
+
 game::PlannedMove plannedMove(const game::MoveFacts& f, bool removeSource,
                               const std::function<bool(const std::string& from, std::string& bytes)>& rewritten) {
     const game::MoveNames& n = f.names;

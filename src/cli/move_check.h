@@ -14,6 +14,9 @@ namespace vantrel::cli {
 // The game folder on disk read as it is and as the planned move would leave it.
 std::vector<game::LostReference> lostByMove(platform::FileSystem& fs, const std::string& gameFolder,
                                             const game::PlannedMove& move);
+// The same, the move planned by `plan` while the game as it is is read.
+std::vector<game::LostReference> lostByMove(platform::FileSystem& fs, const std::string& gameFolder,
+                                            const std::function<game::PlannedMove()>& plan);
 
 // The move the facts describe, as the look ahead lays it over the game: the module's files under the
 // target (its definitions as `rewritten` gives them; false: one that cannot be read, taken as it is

@@ -2,7 +2,9 @@
 #include "game/after_move.h"
 
 #include <algorithm>
+#include <future>
 #include <set>
+#include <system_error>
 #include <tuple>
 
 #include "game/categories.h"
@@ -47,14 +49,22 @@ void layOver(OverlayTree& o, Tree& tree, const PlannedMove& m, const std::string
     o.put(index, text);
 }
 
-}  // namespace
+// The game as it is, read on a thread of its own beside what follows (the plan, the game as the move would
+// leave it): each load only reads the tree and is whole in itself. Not valid when no thread is to be had.
+std::future<std::set<Key>> readAsItIs(Tree& tree) {
+    try {
+        return std::async(std::launch::async, [&tree] { return findingsOf(tree, PlannedMove(), false); });
+    } catch (const std::system_error&) {
+        return {};
+    }
+}
 
-std::vector<LostReference> referencesLostByMove(Tree& tree, const PlannedMove& m) {
-    const std::set<Key> today = findingsOf(tree, m, false);
+std::vector<LostReference> lostAgainst(Tree& tree, const PlannedMove& m, std::future<std::set<Key>>& asItIs) {
     OverlayTree after(tree);
     layOver(after, tree, m, m.index);
     std::vector<Finding> found;
     const std::set<Key> then = findingsOf(after, m, true, &found);
+    const std::set<Key> today = asItIs.valid() ? asItIs.get() : findingsOf(tree, m, false);  // one after the other
     std::vector<LostReference> lost;
     const std::string moved = m.target + "/";
     for (const Finding& f : found) {
@@ -82,6 +92,19 @@ std::vector<LostReference> referencesLostByMove(Tree& tree, const PlannedMove& m
         }
     }
     return lost;
+}
+
+}  // namespace
+
+std::vector<LostReference> referencesLostByMove(Tree& tree, const PlannedMove& m) {
+    std::future<std::set<Key>> asItIs = readAsItIs(tree);
+    return lostAgainst(tree, m, asItIs);
+}
+
+std::vector<LostReference> referencesLostByMove(Tree& tree, const std::function<PlannedMove()>& plan) {
+    std::future<std::set<Key>> asItIs = readAsItIs(tree);
+    const PlannedMove m = plan();
+    return lostAgainst(tree, m, asItIs);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,6 +34,8 @@ struct LostReference {
 // Every reference the game resolves today that it would not after the move (the game read twice, the
 // second time through the move's changes laid over the tree).
 std::vector<LostReference> referencesLostByMove(Tree& tree, const PlannedMove& move);
+// The same, the move planned by `plan` while the game as it is is read.
+std::vector<LostReference> referencesLostByMove(Tree& tree, const std::function<PlannedMove()>& plan);
 
 // The text with each CopyOf that names a preset of `module` ("Gun.rte/Name", "gun/Name": the module
 // part in any letter case, ".rte" optional) naming `into` instead ("Base.rte/Name"); file paths, preset

@@ -3,28 +3,25 @@
 
 #include <cstring>
 
+#include "text/byte_search.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vantrel::game {
 
 bool nextLine(std::string_view text, std::size_t& at, std::string_view& line) {
     if (at >= text.size()) return false;
     const char* begin = text.data() + at;
     const std::size_t left = text.size() - at;
-    const void* lf = std::memchr(begin, '\n', left);
-    std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - begin) : left;
-    // A CR before the LF belongs to it; a CR anywhere else ends the line by itself.
-    if (const void* cr = std::memchr(begin, '\r', end)) {
-        const std::size_t c = static_cast<std::size_t>(static_cast<const char*>(cr) - begin);
-        if (c + 1 < end || !lf) {
-            line = std::string_view(begin, c);
-            at += c + 1;
-            return true;
-        }
-        line = std::string_view(begin, c);
-        at += end + 1;
-        return true;
-    }
+    const char* p = findBreakByte(begin, begin + left);
+    const std::size_t end = static_cast<std::size_t>(p - begin);
     line = std::string_view(begin, end);
-    at += end + (lf ? 1 : 0);
+    // A CR before the LF belongs to it; a CR anywhere else ends the line by itself.
+    if (end == left) at += left;
+    else if (*p == '\r' && end + 1 < left && p[1] == '\n') at += end + 2;
+    else at += end + 1;
     return true;
 }
 
@@ -53,15 +50,36 @@ void CommentReader::skip(std::string_view line, std::size_t& i, std::size_t* tab
     }
 }
 
+namespace {
+
+// The first '/' or TAB in [p, end), or end: the only bytes that can end a run of content.
+const char* findSlashOrTab(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i slash = _mm_set1_epi8('/'), tab = _mm_set1_epi8('\t');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (const int bits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, slash), _mm_cmpeq_epi8(v, tab))))
+            return p + __builtin_ctz(static_cast<unsigned>(bits));
+        p += 16;
+    }
+#endif
+    while (p < end && *p != '/' && *p != '\t') ++p;
+    return p;
+}
+
+}  // namespace
+
 std::size_t CommentReader::runEnd(std::string_view line, std::size_t i) {
-    for (; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == '/' && i + 1 < line.size() && line[i + 1] == '/') return i;
-        if (c == '\t') {
-            std::size_t j = i + 1;
-            while (j < line.size() && (line[j] == '\t' || line[j] == ' ')) ++j;
-            if (j + 1 < line.size() && line[j] == '/' && line[j + 1] == '*') return i;
+    const char* const begin = line.data();
+    const char* const end = begin + line.size();
+    for (const char* p = begin + i; (p = findSlashOrTab(p, end)) < end; ++p) {
+        if (*p == '/') {
+            if (p + 1 < end && p[1] == '/') return static_cast<std::size_t>(p - begin);
+            continue;
         }
+        const char* j = p + 1;
+        while (j < end && (*j == '\t' || *j == ' ')) ++j;
+        if (j + 1 < end && j[0] == '/' && j[1] == '*') return static_cast<std::size_t>(p - begin);
     }
     return line.size();
 }

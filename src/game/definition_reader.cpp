@@ -75,7 +75,7 @@ void DefinitionReader::endObject() {
     if (!o.presetName.empty() && !o.cls.empty()) {
         Preset p;
         p.cls = std::string(o.cls), p.name = std::string(storedPresetName(o.presetName));
-        p.module = rec().module, p.file = rec().path, p.line = o.line, p.frames = frames;
+        p.module = rec().module, p.file = g_.registry_.fileName(rec().path), p.line = o.line, p.frames = frames;
         g_.registry_.add(std::move(p));
     }
     stack_.pop_back();

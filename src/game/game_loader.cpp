@@ -111,10 +111,10 @@ std::string GameLoader::laterInModule(const Finding& f, const Preset& q) const {
         std::reverse(c.begin(), c.end());
         return c;
     };
-    const std::vector<std::size_t> a = chain(f.file), b = chain(q.file);
+    const std::vector<std::size_t> a = chain(f.file), b = chain(std::string(q.file));
     std::size_t k = 0;
     while (k < a.size() && k < b.size() && a[k] == b[k]) ++k;
-    std::string why = "defined later in this module, in " + q.file + ":" + std::to_string(q.line);
+    std::string why = "defined later in this module, in " + std::string(q.file) + ":" + std::to_string(q.line);
     if (k > 0 && k < a.size() && k < b.size())
         why += ", which " + files_[a[k - 1]].path + " includes after " + files_[a[k]].path;
     return why;

@@ -1,6 +1,8 @@
 // The preset registry and the CopyOf look-up.
 #include "game/presets.h"
 
+#include <cstdint>
+
 #include "game/references.h"
 
 namespace vantrel::game {
@@ -46,12 +48,46 @@ std::size_t PresetRegistry::moduleNamed(const std::string& folded) const {
     return std::string::npos;
 }
 
+std::size_t PresetRegistry::keyHash(std::string_view cls, std::string_view name) {
+    // FNV-1a over class, a NUL, name.
+    std::uint64_t h = 1469598103934665603ull;
+    for (const char c : cls) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    h *= 1099511628211ull;
+    for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
+std::size_t PresetRegistry::probe(const Slots& s, std::string_view cls, std::string_view name) const {
+    if (s.slot.empty()) return std::string::npos;
+    const std::size_t mask = s.slot.size() - 1;
+    for (std::size_t k = keyHash(cls, name) & mask;; k = (k + 1) & mask) {
+        const std::size_t v = s.slot[k];
+        if (v == 0 || (all_[v - 1].cls == cls && all_[v - 1].name == name)) return k;
+    }
+}
+
 const Preset& PresetRegistry::add(Preset p) {
     p.order = all_.size();
-    key_.assign(p.cls).append(1, '\0').append(p.name);
-    byModule_.at(p.module)[key_] = all_.size();
+    Slots& s = byModule_.at(p.module);
+    if ((s.used + 1) * 4 > s.slot.size() * 3) {
+        // Grown to twice its size, at most three quarters full: every probe ends at an empty slot.
+        Slots grown;
+        grown.slot.assign(s.slot.empty() ? 16 : s.slot.size() * 2, 0);
+        grown.used = s.used;
+        for (const std::size_t v : s.slot)
+            if (v != 0) grown.slot[probe(grown, all_[v - 1].cls, all_[v - 1].name)] = v;
+        s = std::move(grown);
+    }
+    std::size_t& at = s.slot[probe(s, p.cls, p.name)];
+    if (at == 0) ++s.used;
+    at = all_.size() + 1;  // a later one of the same class and name is the one found
     all_.push_back(std::move(p));
     return all_.back();
+}
+
+std::string_view PresetRegistry::fileName(std::string_view path) {
+    if (fileNames_.empty() || fileNames_.back() != path) fileNames_.emplace_back(path);
+    return fileNames_.back();
 }
 
 const std::vector<std::size_t>* PresetRegistry::named(const std::string& foldedName) const {
@@ -61,10 +97,9 @@ const std::vector<std::size_t>* PresetRegistry::named(const std::string& foldedN
 }
 
 const Preset* PresetRegistry::in(std::size_t module, std::string_view cls, std::string_view name) const {
-    key_.assign(cls).append(1, '\0').append(name);
-    const auto& m = byModule_[module];
-    const auto it = m.find(key_);
-    return it == m.end() ? nullptr : &all_[it->second];
+    const Slots& s = byModule_[module];
+    const std::size_t at = probe(s, cls, name);
+    return at == std::string::npos || s.slot[at] == 0 ? nullptr : &all_[s.slot[at] - 1];
 }
 
 const Preset* PresetRegistry::copyOf(std::string_view value, std::string_view cls, std::size_t current) const {
@@ -110,18 +145,18 @@ std::string whyNoPreset(const PresetRegistry& r, std::string_view value, std::st
     }
     const std::string& here = r.modules()[current];
     if (sameModuleLater)
-        return "defined later in this module, at " + sameModuleLater->file + ":" + std::to_string(sameModuleLater->line);
+        return "defined later in this module, at " + std::string(sameModuleLater->file) + ":" + std::to_string(sameModuleLater->line);
     if (laterModule)
         return "defined in " + r.modules()[laterModule->module] + ", which loads after " + here;
     if (notLookedIn)
-        return "defined in " + r.modules()[notLookedIn->module] + " (" + notLookedIn->file + ":" +
+        return "defined in " + r.modules()[notLookedIn->module] + " (" + std::string(notLookedIn->file) + ":" +
                std::to_string(notLookedIn->line) + "), which is not looked in from here: name it " +
                r.modules()[notLookedIn->module] + "/" + p.name;
     if (otherClass)
-        return "defined only as another class: " + otherClass->cls + " at " + otherClass->file + ":" +
+        return "defined only as another class: " + otherClass->cls + " at " + std::string(otherClass->file) + ":" +
                std::to_string(otherClass->line);
     if (otherCase)
-        return "defined only in other letter case: \"" + otherCase->name + "\" at " + otherCase->file + ":" +
+        return "defined only in other letter case: \"" + otherCase->name + "\" at " + std::string(otherCase->file) + ":" +
                std::to_string(otherCase->line) + " (the game compares letter case exactly)";
     return "defined nowhere";
 }

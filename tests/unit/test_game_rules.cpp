@@ -267,4 +267,21 @@ TEST(GameRules, PresetsAndModules) {
     for (const Case& c : cases) EXPECT_EQ(findings(c.files), c.found) << c.what;
 }
 
+// Hundreds of presets in a module, some of one name twice or in other classes: each found as the game
+// finds it (the later of one class and name), however many came before.
+TEST(GameRules, ManyPresetsOfAModule) {
+    std::string text;
+    for (int k = 0; k < 600; ++k) text += "AddDevice = HDFirearm\n\tPresetName = Gun " + std::to_string(k) + "\n";
+    text += "AddActor = AHuman\n\tPresetName = Gun 7\n\tFrameCount = 1\n";
+    text += "AddDevice = HDFirearm\n\tPresetName = Gun 7\n\tFrameCount = 2\n";
+    for (const char* copy : {"Gun 0", "Gun 599", "Gun 600", "Gun 7"})
+        text += std::string("AddDevice = HDFirearm\n\tCopyOf = ") + copy + "\n";
+    text += "AddDevice = HDFirearm\n\tCopyOf = Gun 7\n\tSpriteFile = ContentFile\n\t\tFilePath = Base.rte/Gun.png\n";
+    text += "AddActor = AHuman\n\tCopyOf = Gun 7\n\tSpriteFile = ContentFile\n\t\tFilePath = Base.rte/Man.png\n";
+    EXPECT_EQ(findings({indexOf("Base.rte"), definitionOf("Base.rte", text), {"Base.rte/Gun000.png", kPng},
+                        {"Base.rte/Man.png", kPng}}),
+              "Base.rte/Base.ini:1212: CopyOf = Gun 600: no HDFirearm of that name is loaded here: defined nowhere\n"
+              "Base.rte/Base.ini:1218: FilePath = Base.rte/Gun.png: frame Base.rte/Gun001.png: no such file\n");
+}
+
 }  // namespace
