@@ -71,6 +71,7 @@ public:
         if (piece.empty()) {  // the end: a last line without a break
             if (!partial_.empty()) contentOf(partial_);
             partial_.clear();
+            flushContent();
             return;
         }
         std::size_t at = 0;
@@ -120,11 +121,19 @@ private:
         }
         return used;
     }
+    // The content goes to the scan in blocks, a line to a line: a feed of its own for every line cost the
+    // scan its whole setup each time.
     void contentOf(std::string_view line) {
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-        scan_.feed(comments_.line(line).text);
-        scan_.feed("\n");
+        content_.append(comments_.line(line).text).push_back('\n');
+        if (content_.size() >= kBlock) flushContent();
     }
+    void flushContent() {
+        scan_.feed(content_);
+        content_.clear();
+    }
+    static constexpr std::size_t kBlock = std::size_t{64} << 10;
+    std::string content_;
 
     LetterCaseScan scan_;
     game::CommentReader comments_;
