@@ -15,6 +15,10 @@ qt_add_resources(vantrel_qt vantrel_icons PREFIX / BASE resources FILES resource
 add_executable(vantrel src/app/main_qt.cpp src/platform/posix/large_blocks.cpp)
 target_link_libraries(vantrel PRIVATE vantrel_shell vantrel_qt)
 
+# The window's figures timed inside it (scripts/bench.sh prints them beside the Win32 program's).
+add_executable(vantrel_qt_bench tests/qt/bench/qt_bench.cpp src/platform/posix/large_blocks.cpp)
+target_link_libraries(vantrel_qt_bench PRIVATE vantrel_shell vantrel_qt Qt6::Test)
+
 if(TARGET GTest::gtest)
   file(GLOB VANTREL_QT_TEST_SOURCES CONFIGURE_DEPENDS tests/qt/*.cpp)
   if(VANTREL_QT_TEST_SOURCES)
