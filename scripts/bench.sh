@@ -303,14 +303,18 @@ for tag in "${LONG[@]}"; do
     done
 done
 # The native window's figures, each beside vantrel.exe's: printed, no target.
-qt_figure() { awk -v k="$1" '$1 == "RESULT" && $2 == k { v = $3 } END { if (v != "") print v }' "$@" 2>/dev/null; }
+qt_figure() { # NAME FILE...
+    local k=$1
+    shift
+    awk -v k="$k" '$1 == "RESULT" && $2 == k { v = $3 } END { if (v != "") print v }' "$@" 2>/dev/null || true
+}
 native() { qt_figure "$1" "$OUT/qt.txt" "$OUT/qt_outside.txt"; }
 beside() { # LABEL UNIT NATIVE WIN32
     add_row "native window: $1" "$(fmt "$2" "$3") beside vantrel.exe's $(fmt "$2" "$4")" "" "" ""
 }
 beside "start until the main window is mapped (from outside, on Xvfb)" ms "$(native start_mapped_ms)" \
     "$(qt_figure start_mapped_ms "$OUT/wine_start.txt")"
-beside "resident size of the window after its start" bytes "$(native rss_empty_bytes)" \
+beside "resident size of the window after its start (the process alone, not Wine's services)" bytes "$(native rss_empty_bytes)" \
     "$(qt_figure rss_empty_bytes "$OUT/wine_start.txt")"
 for tag in "${TAGS[@]}"; do
     add_row "native window: load of $tag until painted (inside, offscreen) and its floor (the bytes read, their lines counted)" \

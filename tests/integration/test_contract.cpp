@@ -35,14 +35,13 @@ public:
     std::string editorText() const override { return schema_->DefinitionMemo->text(0).toText(); }
     std::string fileNameVar() const override { return schema_->FileNameVar->value(0).toText(); }
     std::string path(const std::string& relative) const override { return windowsPath(relative); }
-    void write(const std::string& relative, const std::string& bytes) override { disk_().files[path(relative)] = bytes; }
+    void write(const std::string& relative, const std::string& bytes) override { disk_->files[path(relative)] = bytes; }
     std::string read(const std::string& relative) const override {
-        const auto& files = const_cast<InMemory*>(this)->disk_().files;
-        const auto it = files.find(path(relative));
-        return it == files.end() ? "<missing>" : it->second;
+        const auto it = disk_->files.find(path(relative));
+        return it == disk_->files.end() ? "<missing>" : it->second;
     }
-    void folder(const std::string& relative) override { disk_().folders.insert(path(relative)); }
-    void makeUnreadable(const std::string& relative) override { disk_().unreadable[path(relative)] = "Access denied."; }
+    void folder(const std::string& relative) override { disk_->folders.insert(path(relative)); }
+    void makeUnreadable(const std::string& relative) override { disk_->unreadable[path(relative)] = "Access denied."; }
 
 protected:
     void build(platform::Platform& p) {
@@ -50,7 +49,7 @@ protected:
         schema_ = std::make_unique<TClassMainForm_160FAB8>(p);
         schema_->MainForm->start();
     }
-    virtual platform::headless::HeadlessFileSystem& disk_() = 0;
+    platform::headless::HeadlessFileSystem* disk_ = nullptr;  // the backend's
     std::unique_ptr<TClassMainForm_160FAB8> schema_;
 };
 
@@ -61,6 +60,7 @@ public:
         return {};
     }
     void makeWindow() override {
+        disk_ = &host_.disk;
         host_.startFolderPath = kGame;
         host_.answerDialog = [this](platform::DialogBuffer& r) { return answer(r); };
         build(host_);
@@ -89,7 +89,6 @@ public:
     ~Headless() override { host_.mainWindow->requestClose(); }
 
 private:
-    platform::headless::HeadlessFileSystem& disk_() override { return host_.disk; }
     // The user's choice in the buffer's bytes: one full path, or the folder and then each name. The question
     // whether to replace a file is the system dialog's, asked only when the request has the flag for it.
     bool answer(platform::DialogBuffer& r) {
@@ -123,7 +122,10 @@ public:
             default: return {};
         }
     }
-    void makeWindow() override { build(host_); }
+    void makeWindow() override {
+        disk_ = &disk;
+        build(host_);
+    }
     // A press with the dialog answer set for it, as vantrel-cli presses: GO!'s is a save, Load's an open, and the
     // answer holds for this press only.
     void press(int id) override {
@@ -146,7 +148,6 @@ public:
     std::vector<std::string> openedDocuments() const override { return {}; }
 
 private:
-    platform::headless::HeadlessFileSystem& disk_() override { return disk; }
     platform::headless::HeadlessFileSystem disk;
     platform::scripted::ScriptedPlatform host_{disk};
     std::string next_;
