@@ -23,7 +23,8 @@ gtest_discover_tests(vantrel_unit_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEO
 
 file(GLOB VANTREL_INTEGRATION_SOURCES CONFIGURE_DEPENDS tests/integration/*.cpp)
 if(VANTREL_INTEGRATION_SOURCES)
-  add_executable(vantrel_integration_tests ${VANTREL_INTEGRATION_SOURCES})
+  # The contract's cases run on the scripted backend too, which lives in vantrel-cli's program alone.
+  add_executable(vantrel_integration_tests ${VANTREL_INTEGRATION_SOURCES} src/platform/scripted/scripted_platform.cpp)
   target_link_libraries(vantrel_integration_tests PRIVATE vantrel_core vantrel_headless GTest::gtest_main)
   target_include_directories(vantrel_integration_tests PRIVATE tests)
   gtest_discover_tests(vantrel_integration_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT ${VANTREL_TEST_TIMEOUT})

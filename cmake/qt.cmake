@@ -32,6 +32,10 @@ if(NOT VANTREL_DEB)
   endif()
 endif()
 
+# The window's figures timed inside it (scripts/bench.sh prints them beside the Win32 program's).
+add_executable(vantrel_qt_bench tests/qt/bench/qt_bench.cpp src/platform/posix/large_blocks.cpp)
+target_link_libraries(vantrel_qt_bench PRIVATE vantrel_shell vantrel_qt Qt6::Test)
+
 if(TARGET GTest::gtest)
   file(GLOB VANTREL_QT_TEST_SOURCES CONFIGURE_DEPENDS tests/qt/*.cpp)
   if(VANTREL_QT_TEST_SOURCES)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Measures the program beside its yardsticks in one run and prints one table with the targets: the real vantrel.exe
 # under Wine from outside (open, "GO!", working set, keystrokes, the editor's big operations) beside the floor
-# program on the same files, GNU sed and Wine's Notepad; vantrel-cli beside GNU sed; and the native benchmark
-# program (load, join, memory of the store). The table also goes to build/bench/table.md.
+# program on the same files, GNU sed and Wine's Notepad; vantrel-cli beside GNU sed; the native benchmark program
+# (load, join, memory of the store); and the native window on Qt (start, load, memory, keys on long lines) beside
+# vantrel.exe's figures. The table also goes to build/bench/table.md.
 # Usage: scripts/bench.sh [--smoke | --large] [--keys]
 #   --smoke  small sizes, one run each: a check that all of it runs; its figures are no verdicts
 #   --large  the 1 GiB rows as well, and the editor's operations at 1 GiB (takes longer and needs some GB of memory)
@@ -59,6 +60,25 @@ build/bench/vantrel_bench "${NATIVE_ARGS[@]}" --benchmark_out="$OUT/results.json
     tee "$OUT/native.txt" || die "the benchmark program failed"
 fi
 
+# The native window on Qt, timed inside it on the real schema offscreen (the load until painted beside its floor, the
+# resident size, keys on long lines, each until painted), and from outside on an Xvfb display of its own (start until
+# the window is mapped, its resident size, the load through the real open dialog).
+log "the native window"
+QT_ARGS=()
+[ "$MODE" != smoke ] || QT_ARGS=(--smoke)
+build/bench/vantrel_qt_bench "${QT_ARGS[@]}" 2>/dev/null | tee "$OUT/qt.txt" || log "the native window's benchmark failed"
+if [ "$KEYS_ONLY" = 0 ]; then
+    MEASURE_MB=100
+    [ "$MODE" != smoke ] || MEASURE_MB=1
+    tests/qt/measure_native.py --mb "$MEASURE_MB" build/bench/vantrel | tee "$OUT/qt_outside.txt" ||
+        log "the native window's outside measurement failed"
+    # The same start of vantrel.exe, in run.sh's Wine prefix when there is one (the bench prefix has a virtual desktop).
+    : >"$OUT/wine_start.txt"
+    if [ -d "$VANTREL_ROOT/build/wine/run" ]; then
+        tests/qt/measure_native.py --wine | tee "$OUT/wine_start.txt" || log "vantrel.exe's start was not measured"
+    fi
+fi
+
 log "vantrel.exe under Wine"
 rm -rf "$FILES"
 mkdir -p "$FILES"
@@ -73,6 +93,7 @@ stop_xvfb
 [ "$rc" = 0 ] || log "the Wine part ended with code $rc; the table shows what it measured"
 if [ "$KEYS_ONLY" = 1 ]; then
     grep '^RESULT keys' "$OUT/wine.txt" | tr -d '\r'
+    grep '^RESULT native_keys' "$OUT/qt.txt" || true
     exit "$rc"
 fi
 
@@ -279,6 +300,36 @@ for tag in "${LONG[@]}"; do
             "$(wine_figure "keys_place_first_ms.$tag.$place")" 16.7
         limit "the longest wait of the 9 keys typed after it at the $place of a $tag line, until on the screen" \
             "$(wine_figure "keys_place_later_ms.$tag.$place")" 16.7
+    done
+done
+# The native window's figures, each beside vantrel.exe's: printed, no target.
+qt_figure() { # NAME FILE...
+    local k=$1
+    shift
+    awk -v k="$k" '$1 == "RESULT" && $2 == k { v = $3 } END { if (v != "") print v }' "$@" 2>/dev/null || true
+}
+native() { qt_figure "$1" "$OUT/qt.txt" "$OUT/qt_outside.txt"; }
+beside() { # LABEL UNIT NATIVE WIN32
+    add_row "native window: $1" "$(fmt "$2" "$3") beside vantrel.exe's $(fmt "$2" "$4")" "" "" ""
+}
+beside "start until the main window is mapped (from outside, on Xvfb)" ms "$(native start_mapped_ms)" \
+    "$(qt_figure start_mapped_ms "$OUT/wine_start.txt")"
+beside "resident size of the window after its start (the process alone, not Wine's services)" bytes "$(native rss_empty_bytes)" \
+    "$(qt_figure rss_empty_bytes "$OUT/wine_start.txt")"
+for tag in "${TAGS[@]}"; do
+    add_row "native window: load of $tag until painted (inside, offscreen) and its floor (the bytes read, their lines counted)" \
+        "$(fmt ms "$(native "native_load_ms.$tag")") (floor $(fmt ms "$(native "native_floor_load_ms.$tag")")) beside vantrel.exe's $(fmt ms "$(wine_figure "open_ms.$tag")") (floor $(fmt ms "$(wine_figure "floor_load_ms.$tag")"))" "" "" ""
+    beside "load of $tag through the real open dialog, Enter until idle (from outside)" ms \
+        "$(native "dialog_load_ms.$tag")" "$(wine_figure "open_ms.$tag")"
+    beside "resident size after the load of $tag less the empty window's (from outside)" bytes \
+        "$(minus "$(native "rss_after_load_bytes.$tag")" "$(native rss_empty_bytes)")" "$(wine_figure "ws_load_extra_bytes.$tag")"
+done
+for tag in "${LONG[@]}"; do
+    for place in start middle end; do
+        beside "the first key typed at the $place of a $tag line, until painted (inside)" ms \
+            "$(native "native_keys_first_ms.$tag.$place")" "$(wine_figure "keys_place_first_ms.$tag.$place")"
+        beside "the longest wait of the 9 keys after it at the $place of a $tag line, until painted (inside)" ms \
+            "$(native "native_keys_later_ms.$tag.$place")" "$(wine_figure "keys_place_later_ms.$tag.$place")"
     done
 done
 if [ -x "$CLI" ]; then

@@ -35,6 +35,17 @@ struct TFontRec {
 // A font's pixel height for a vertical logical DPI: -((size * dpi + 36) / 72), truncated.
 constexpr int fontPixelHeight(int sizePoints, int dpiY) { return -((sizePoints * dpiY + 36) / 72); }
 
+// What a colour or a font is for. The schema gives each with its value as the Win32 window has it (a colour value,
+// a font description); a backend draws a role in the value, or in its own form of it (the Qt window: the same
+// colours whatever the desktop's theme, faces of the same metrics as the named ones).
+enum class ColorRole : std::uint8_t { None, WindowFace, BoxBackground, EditorBackground, EditorText, RuleWord };
+enum class FontRole : std::uint8_t { None, ButtonFace, EditorFixed };
+struct RoleColor {
+    ColorRole role = ColorRole::None;
+    std::uint32_t value = 0;
+    bool operator==(const RoleColor&) const = default;
+};
+
 enum class Align : std::uint8_t { None = 0, Left, Top, Right, Bottom, Client };
 
 struct Rect {
@@ -47,6 +58,9 @@ struct ControlSettings {
     Rect rect;             // relative to the parent's client area (the screen for the main window)
     std::uint32_t color = kColorBtnFace;
     TFontRec font;
+    ColorRole colorRole = ColorRole::None;  // what `color` is for
+    FontRole fontRole = FontRole::None;     // what `font` is for
+    std::vector<RoleColor> drawnColors;    // the further colours it draws, by role (the editor's text and words)
     bool sunken = false;   // sunken client edge; otherwise a one-pixel single-line frame
     std::string text;      // caption or initial text
     int controlId = 0;     // unique per control, never IDOK or IDCANCEL

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "editor/highlight.h"
 #include "game/categories.h"
 #include "runtime/out_of_memory.h"
 #include "files/file_policy.h"
@@ -27,19 +28,40 @@ TFontRec sansSerif(bool bold = false, std::uint32_t color = 0) {
     return f;
 }
 
-ControlSettings control(int id, Rect rect, std::string text, std::uint32_t color, TFontRec font, bool sunken) {
+using platform::ColorRole;
+using platform::FontRole;
+
+// Every colour and font by its role, with its value.
+ControlSettings control(int id, Rect rect, std::string text, ColorRole colorRole, std::uint32_t color, FontRole fontRole,
+                        TFontRec font, bool sunken) {
     ControlSettings s;
     s.controlId = id;
     s.rect = rect;
     s.text = std::move(text);
+    s.colorRole = colorRole;
     s.color = color;
+    s.fontRole = fontRole;
     s.font = std::move(font);
     s.sunken = sunken;
     return s;
 }
 
+ControlSettings box(int id, Rect rect) {
+    return control(id, rect, "", ColorRole::BoxBackground, platform::kColorWindow, FontRole::ButtonFace, sansSerif(),
+                   true);
+}
+
 ControlSettings button(int id, Rect rect, std::string caption, TFontRec font = sansSerif()) {
-    return control(id, rect, std::move(caption), platform::kColorBtnFace, std::move(font), false);
+    return control(id, rect, std::move(caption), ColorRole::WindowFace, platform::kColorBtnFace, FontRole::ButtonFace,
+                   std::move(font), false);
+}
+
+// The colour the editor's one rule gives the words it matches (its second field).
+std::uint32_t ruleWordColor(const std::string& rules) {
+    const std::size_t from = rules.find('=') + 1, to = rules.find('=', from);
+    std::uint32_t color = 0;
+    editor::colourFromField(std::string_view(rules).substr(from, to - from), color);
+    return color;
 }
 
 // An event link to a member work point of an element.
@@ -125,7 +147,8 @@ TClassMainForm_160FAB8::~TClassMainForm_160FAB8() {
 // One statement per element, in creation order, with every property it gets: the length is the element list's.
 void TClassMainForm_160FAB8::createElements() {
     platform::MainWindowSettings mainSpec;
-    mainSpec.control = control(0, {0, 0, 496, 603}, kCaption, platform::kColorBtnFace, sansSerif(), false);
+    mainSpec.control = control(0, {0, 0, 496, 603}, kCaption, ColorRole::WindowFace, platform::kColorBtnFace,
+                               FontRole::ButtonFace, sansSerif(), false);
     mainSpec.iconResource = "ASMA";
     MainForm = add<THIMainForm>("MainForm", platform_, mainSpec);
     platform::MainWindow& parent = MainForm->window();
@@ -134,19 +157,18 @@ void TClassMainForm_160FAB8::createElements() {
     courier.face = "Courier New";
     courier.size = 8;
     ControlSettings memo = control(kIdDefinitionMemo,
-                               alignedRect(platform::Align::Bottom, {0, 114, 488, 455}, parent.clientWidth(),
-                                           parent.clientHeight()),
-                               "", platform::kColorWindow, courier, true);
+                                   alignedRect(platform::Align::Bottom, {0, 114, 488, 455}, parent.clientWidth(),
+                                               parent.clientHeight()),
+                                   "", ColorRole::EditorBackground, platform::kColorWindow, FontRole::EditorFixed,
+                                   courier, true);
+    memo.drawnColors = {{ColorRole::EditorText, courier.color},
+                        {ColorRole::RuleWord, ruleWordColor(definitionMemoSettings().rules)}};
     DefinitionMemo = add<THIhilightMemo>("DefinitionMemo", platform_, parent, memo);
     setDefinitionMemoProperties(*DefinitionMemo, platform_);
     DefinitionMemo->create();
 
-    SourceFolderEdit = add<THIEdit>("SourceFolderEdit", platform_, parent,
-                                    control(kIdSourceFolderEdit, {5, 90, 435, 20}, "", platform::kColorWindow,
-                                            sansSerif(), true));
-    TargetFolderEdit = add<THIEdit>("TargetFolderEdit", platform_, parent,
-                                    control(kIdTargetFolderEdit, {5, 65, 435, 20}, "", platform::kColorWindow,
-                                            sansSerif(), true));
+    SourceFolderEdit = add<THIEdit>("SourceFolderEdit", platform_, parent, box(kIdSourceFolderEdit, {5, 90, 435, 20}));
+    TargetFolderEdit = add<THIEdit>("TargetFolderEdit", platform_, parent, box(kIdTargetFolderEdit, {5, 65, 435, 20}));
     LoadButton = add<THIButton>("LoadButton", platform_, parent, button(kIdLoadButton, {10, 10, 55, 50}, "Load"),
                                 TData::none());
     ClearButton = add<THIButton>("ClearButton", platform_, parent, button(kIdClearButton, {70, 10, 55, 50}, "Cleare"),

@@ -107,6 +107,24 @@ TEST_F(SchemaTest, ControlsAtTheirPlacesWithTheEditorDocked) {
     ASSERT_NE(host.editorWindow, nullptr);
     EXPECT_EQ(host.editorWindow->settings.rect, (platform::Rect{0, 114, 488, 455}));
     EXPECT_EQ(host.editorWindow->settings.font.face, "Courier New");
+    // Each colour and font by its role, with the value the Win32 window draws it in.
+    using platform::ColorRole;
+    using platform::FontRole;
+    EXPECT_EQ(host.mainWindow->settings.control.colorRole, ColorRole::WindowFace);
+    EXPECT_EQ(host.mainWindow->settings.control.color, platform::kColorBtnFace);
+    for (const auto* b : host.buttons) {
+        EXPECT_EQ(b->settings.colorRole, ColorRole::WindowFace) << b->settings.text;
+        EXPECT_EQ(b->settings.color, platform::kColorBtnFace) << b->settings.text;
+        EXPECT_EQ(b->settings.fontRole, FontRole::ButtonFace) << b->settings.text;
+        EXPECT_EQ(b->settings.font.face, "MS Sans Serif") << b->settings.text;
+    }
+    EXPECT_EQ(box(kIdTargetFolderEdit).settings.colorRole, ColorRole::BoxBackground);
+    EXPECT_EQ(box(kIdTargetFolderEdit).settings.color, platform::kColorWindow);
+    EXPECT_EQ(host.editorWindow->settings.colorRole, ColorRole::EditorBackground);
+    EXPECT_EQ(host.editorWindow->settings.color, platform::kColorWindow);
+    EXPECT_EQ(host.editorWindow->settings.fontRole, FontRole::EditorFixed);
+    EXPECT_EQ(host.editorWindow->settings.drawnColors,
+              (std::vector<platform::RoleColor>{{ColorRole::EditorText, 0}, {ColorRole::RuleWord, platform::rgb(0, 0, 255)}}));
     EXPECT_EQ(source(), "");
     EXPECT_EQ(target(), "");
     EXPECT_EQ(namen().kind, DataKind::Str) << "namen starts as the empty string, not none";

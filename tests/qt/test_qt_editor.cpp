@@ -6,6 +6,7 @@
 #include <QAbstractScrollArea>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QImage>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -145,6 +146,29 @@ TEST(QtPictures, TheBaseRteWordsAreBlueOnWhiteWhateverTheTheme) {
         EXPECT_EQ(blueOut, 0) << "nothing else is";
         EXPECT_GT(darkAfter, 10 * scale * scale) << "the next word is black";
         EXPECT_EQ(img.pixel(img.width() / 2, img.height() / 2), qRgb(255, 255, 255)) << "the editor's own white";
+    }
+    QApplication::setPalette(before);
+}
+
+// The colours and faces by role, on a dark desktop theme: the window's face and the boxes' white as the Win32 window
+// has them by default, the button face font as the desktop's sans face, the editor's as Liberation Mono.
+TEST(QtPictures, TheWindowsFaceBoxesAndFontsGoByRoleWhateverTheTheme) {
+    const QPalette before = QApplication::palette();
+    QPalette darkTheme = before;
+    for (auto role : {QPalette::Base, QPalette::Window, QPalette::Button})
+        darkTheme.setColor(role, QColor(30, 30, 30));
+    QApplication::setPalette(darkTheme);
+    {
+        QtWindowTest w;
+        const QImage shot = w.main()->grab().toImage();
+        const qreal scale = w.main()->devicePixelRatioF();
+        auto at = [&](int x, int y) { return QColor(shot.pixel(qRound(x * scale), qRound(y * scale))); };
+        EXPECT_EQ(at(335, 30), QColor(240, 240, 240)) << "the window's face between the buttons";
+        EXPECT_EQ(at(300, 75), QColor(255, 255, 255)) << "inside the upper box";
+        EXPECT_EQ(w.button(kIdLoadButton)->palette().color(QPalette::Button), QColor(240, 240, 240));
+        EXPECT_EQ(w.button(kIdLoadButton)->font().family(), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+        EXPECT_EQ(w.box(kIdTargetFolderEdit)->font().pixelSize(), 11) << "8 points at 96 dots per inch";
+        EXPECT_EQ(w.control<QWidget>(kIdDefinitionMemo)->font().family().toStdString(), "Liberation Mono");
     }
     QApplication::setPalette(before);
 }

@@ -90,6 +90,7 @@ private:
 
     EditorWindowClient& client_;
     ControlSettings settings_;
+    RolePalette colors_;
     QPointer<Area> area_;
     QPointer<QListWidget> popup_;
     std::vector<std::string> popupItems_;
@@ -121,10 +122,10 @@ protected:
 
     void paintEvent(QPaintEvent*) override {
         QPainter p(viewport());
-        p.fillRect(viewport()->rect(), toQColor(w_.settings_.color));
+        p.fillRect(viewport()->rect(), w_.colors_(w_.settings_.color));
         p.translate(kTextLeft, 0);
         {
-            PainterSurface surface(p, w_.cellW_, w_.cellH_, w_.ascent_, w_.fonts_);
+            PainterSurface surface(p, w_.cellW_, w_.cellH_, w_.ascent_, w_.fonts_, w_.colors_);
             w_.client_.paint(surface);
         }
         if (w_.caretShown_ && w_.caretOn_ && hasFocus())
@@ -212,8 +213,8 @@ private:
 };
 
 QtEditorWindow::QtEditorWindow(QWidget* parent, const ControlSettings& settings, EditorWindowClient& client)
-    : client_(client), settings_(settings) {
-    const QFont base = toQFont(settings.font);
+    : client_(client), settings_(settings), colors_(settings) {
+    const QFont base = roleFont(settings.fontRole, settings.font);
     for (int s = 0; s < 16; ++s) {
         QFont f = base;
         if (s & kRunBold) f.setBold(true);

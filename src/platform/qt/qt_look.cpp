@@ -8,11 +8,8 @@ namespace vantrel::platform::qt {
 QColor toQColor(std::uint32_t color) {
     if (color & kSystemColor) {
         switch (color & 0xFF) {
-            case 5: return QColor(255, 255, 255);   // COLOR_WINDOW
-            case 8: return QColor(0, 0, 0);         // COLOR_WINDOWTEXT
             case 13: return QColor(0, 120, 215);    // COLOR_HIGHLIGHT
             case 14: return QColor(255, 255, 255);  // COLOR_HIGHLIGHTTEXT
-            case 15: return QColor(240, 240, 240);  // COLOR_BTNFACE
             default: return QColor(0, 0, 0);
         }
     }
@@ -20,16 +17,28 @@ QColor toQColor(std::uint32_t color) {
                   static_cast<int>((color >> 16) & 0xFF));
 }
 
-QFont toQFont(const TFontRec& rec) {
+QColor roleColor(ColorRole role, std::uint32_t value) {
+    switch (role) {
+        case ColorRole::WindowFace: return QColor(240, 240, 240);
+        case ColorRole::BoxBackground:
+        case ColorRole::EditorBackground: return QColor(255, 255, 255);
+        case ColorRole::EditorText:
+        case ColorRole::RuleWord:
+        case ColorRole::None: break;
+    }
+    return toQColor(value);
+}
+
+QFont roleFont(FontRole role, const TFontRec& rec) {
     QFont font;
-    if (rec.face == "Courier New") {
-        font = QFont(QStringLiteral("Liberation Mono"));
-        font.setStyleHint(QFont::Monospace);
-        font.setFixedPitch(true);
-    } else if (rec.face == "MS Sans Serif") {
-        font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    } else {
-        font = QFont(QString::fromStdString(rec.face));
+    switch (role) {
+        case FontRole::EditorFixed:
+            font = QFont(QStringLiteral("Liberation Mono"));
+            font.setStyleHint(QFont::Monospace);
+            font.setFixedPitch(true);
+            break;
+        case FontRole::ButtonFace: font = QFontDatabase::systemFont(QFontDatabase::GeneralFont); break;
+        case FontRole::None: font = QFont(QString::fromStdString(rec.face)); break;
     }
     // Windows' character height for the points at 96 dots per inch; Qt scales it with the screen.
     font.setPixelSize(-fontPixelHeight(rec.size, 96));
@@ -38,6 +47,17 @@ QFont toQFont(const TFontRec& rec) {
     font.setUnderline(rec.underline);
     font.setStrikeOut(rec.strikeOut);
     return font;
+}
+
+RolePalette::RolePalette(const ControlSettings& settings) {
+    roles_.emplace_back(settings.color, roleColor(settings.colorRole, settings.color));
+    for (const RoleColor& c : settings.drawnColors) roles_.emplace_back(c.value, roleColor(c.role, c.value));
+}
+
+QColor RolePalette::operator()(std::uint32_t value) const {
+    for (const auto& [v, color] : roles_)
+        if (v == value) return color;
+    return toQColor(value);
 }
 
 }  // namespace vantrel::platform::qt

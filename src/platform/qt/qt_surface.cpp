@@ -8,16 +8,16 @@
 namespace vantrel::platform::qt {
 
 void PainterSurface::fillCells(int col, int row, int cols, int rows, std::uint32_t color) {
-    p_.fillRect(col * cw_, row * ch_, cols * cw_, rows * ch_, toQColor(color));
+    p_.fillRect(col * cw_, row * ch_, cols * cw_, rows * ch_, colors_(color));
 }
 
 void PainterSurface::textRun(int col, int row, std::string_view text, std::uint32_t fg, std::uint32_t bg,
                              std::uint8_t style) {
     if (text.empty()) return;
     const int x = col * cw_, y = row * ch_;
-    p_.fillRect(x, y, static_cast<int>(text.size()) * cw_, ch_, toQColor(bg));
+    p_.fillRect(x, y, static_cast<int>(text.size()) * cw_, ch_, colors_(bg));
     p_.setFont(fonts_[style & 15]);
-    p_.setPen(toQColor(fg));
+    p_.setPen(colors_(fg));
     // Each byte in its own cell, whatever the glyph's own advance; a byte is the Latin-1 character of its code.
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
@@ -27,7 +27,7 @@ void PainterSurface::textRun(int col, int row, std::string_view text, std::uint3
 }
 
 void PainterSurface::marginMark(int col, int row, bool zigzag, std::uint32_t color) {
-    p_.setPen(toQColor(color));
+    p_.setPen(colors_(color));
     const int x = col * cw_, y = row * ch_;
     if (!zigzag) {
         p_.drawLine(x, y, x, y + ch_ - 1);

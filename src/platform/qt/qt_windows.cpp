@@ -20,9 +20,9 @@ namespace {
 // A control's look: its rectangle in the parent's client area, its font, and its background and text colours.
 void applySettings(QWidget* w, const ControlSettings& s, QPalette::ColorRole background, QPalette::ColorRole text) {
     w->setGeometry(s.rect.left, s.rect.top, s.rect.width, s.rect.height);
-    w->setFont(toQFont(s.font));
+    w->setFont(roleFont(s.fontRole, s.font));
     QPalette p = w->palette();
-    p.setColor(background, toQColor(s.color));
+    p.setColor(background, roleColor(s.colorRole, s.color));
     p.setColor(text, toQColor(s.font.color));
     w->setPalette(p);
     w->setFocusPolicy(Qt::StrongFocus);
@@ -81,9 +81,9 @@ QtMainWindow::QtMainWindow(const MainWindowSettings& settings) : widget_(std::ma
     // Windows' outer size less its frame and title bar: the client area the controls were laid out in.
     widget_->setFixedSize(s.rect.width - 8, s.rect.height - 34);
     widget_->move(s.rect.left, s.rect.top);
-    widget_->setFont(toQFont(s.font));
+    widget_->setFont(roleFont(s.fontRole, s.font));
     QPalette p = widget_->palette();
-    p.setColor(QPalette::Window, toQColor(s.color));
+    p.setColor(QPalette::Window, roleColor(s.colorRole, s.color));
     widget_->setPalette(p);
     widget_->setAutoFillBackground(true);
 }

@@ -44,7 +44,8 @@ struct FreeWindow {
 using ScopedWindow = Scoped<HWND, FreeWindow>;
 
 // A child control of the main window: its window, font and brush, and its entry in the main
-// window's table of commands, which it leaves again when it goes.
+// window's table of commands, which it leaves again when it goes. Each colour and font role is drawn in the value it
+// comes with: the system colour or RGB, the face named.
 class Control {
 public:
     Control(Win32MainWindow& parent, HINSTANCE instance, const char* windowClass, DWORD styles,
