@@ -4,7 +4,7 @@
 #include <array>
 
 #ifndef VANTREL_VERSION
-#error "VANTREL_VERSION comes from the project's version (cmake/qt.cmake)"
+#error "VANTREL_VERSION comes from the project's version (CMakeLists.txt)"
 #endif
 
 namespace vantrel::app {
