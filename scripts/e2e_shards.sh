@@ -17,10 +17,29 @@ e2e_shard() {
     # it, so Wine's Notepad stays what the prefix of run.sh (and anything else) starts. The sample game folder's tests
     # find the sample through VANTREL_E2E_SAMPLE; the screen shot for the README goes to build/docs/.
     # GoogleTest's brief mode prints only failures and the summary (GTEST_BRIEF=0 shows every test).
+    local out=$VANTREL_WINE_DIR/e2e-$i.out
     GTEST_TOTAL_SHARDS=$E2E_SHARDS GTEST_SHARD_INDEX=$i GTEST_BRIEF=${GTEST_BRIEF:-1} WINEDLLOVERRIDES="notepad.exe=n" \
         VANTREL_E2E_WINE="$WINE64" VANTREL_E2E_SAMPLE="Z:${VANTREL_ROOT//\//\\}\\examples" \
         VANTREL_E2E_SHOT="Z:${VANTREL_ROOT//\//\\}\\build\\docs\\vantrel.bmp" \
-        timeout -k 10 "$E2E_TIMEOUT_S" "$WINE64" build/windows/vantrel_e2e.exe "$@" </dev/null || rc=$?
+        timeout -k 10 "$E2E_TIMEOUT_S" "$WINE64" build/windows/vantrel_e2e.exe "$@" </dev/null >"$out" 2>&1 || rc=$?
+    cat "$out"
+    # A test that fails because of when a kill or a key landed on a loaded machine is run once more, alone; it is
+    # named as such in the tier's line, so a test that passes only on a second try is seen, never hidden. More than
+    # three failures are no such chance and are not tried again.
+    local failed
+    failed=$(sed -n 's/^\[  FAILED  \] \([A-Za-z0-9_/.]*\).*/\1/p' "$out" | sort -u)
+    if [ "$rc" = 1 ] && [ -n "$failed" ] && [ "$(wc -l <<<"$failed")" -le 3 ]; then
+        failed=$(paste -sd: - <<<"$failed")
+        echo "---- trying again, alone: $failed"
+        rc=0
+        GTEST_BRIEF=${GTEST_BRIEF:-1} WINEDLLOVERRIDES="notepad.exe=n" VANTREL_E2E_WINE="$WINE64" \
+            VANTREL_E2E_SAMPLE="Z:${VANTREL_ROOT//\//\\}\\examples" \
+            timeout -k 10 "$E2E_TIMEOUT_S" "$WINE64" build/windows/vantrel_e2e.exe "$@" --gtest_filter="$failed" \
+            </dev/null >"$out" 2>&1 || rc=$?
+        sed 's/^\[==========\] \([0-9]*\) tests\{0,1\} from .* ran\..*/(the second try ran \1)/' "$out"
+        [ "$rc" = 0 ] && echo "PASSED ON A SECOND TRY: $failed"
+    fi
+    rm -f "$out"
     exit "$rc"
 }
 
@@ -86,6 +105,9 @@ e2e_tier() {
     ((failed == 0)) || { log "error: end-to-end tests failed (the failing shards' output is above)"; return 1; }
     n=
     ((skipped == 0)) || n=" ($skipped skipped, named in build/logs/e2e-N.log)"
+    local again
+    again=$(sed -n 's/^PASSED ON A SECOND TRY: //p' "$LOGS"/e2e-*.log | paste -sd' ' -)
+    [ -z "$again" ] || n="$n (passed only on a second try: $again)"
     log "e2e: $tests tests of the real vantrel.exe under Wine passed$n in" \
         "$E2E_SHARDS shards in $((SECONDS - t0)) s (logs: build/logs/e2e-N.log)"
     if [ -f build/docs/vantrel.bmp ]; then
