@@ -332,3 +332,50 @@ TEST(EditorStore, RecordArrayGrowsInPlaceOnceLarge) {
     EXPECT_EQ(b.data(), at);
     EXPECT_EQ(b[0], 5u);
 }
+
+// Until the first change the lines as loaded live in a compact index of their own; each answer about a line then
+// is the one the index of records gives once a change has made it (here an empty exchange at the end). Texts of
+// many blocks of lines, with every kind of break, NULs, and lines too long for the compact code or for a record.
+TEST(EditorStore, CompactIndexOfALoadedTextAnswersAsItsRecordsDo) {
+    std::mt19937 rng(25);
+    std::vector<std::string> texts = {"", "a", "\r\n", "\n\n\r\r\n", std::string("x\0y\r\nz\0\0\0\0\0\n", 13)};
+    const std::string pieces[] = {"a", "\t", "\r", "\n", "\r\n", std::string(1, '\0'), std::string(5, '\0'),
+                                  std::string(8190, 'b'), std::string(8191, 'c'), std::string(70000, 'd')};
+    for (int t = 0; t < 12; ++t) {
+        std::string text;
+        const std::size_t parts = t < 10 ? 400 : 20000;
+        for (std::size_t k = 0; k < parts; ++k) text += pieces[rng() % (t < 10 ? std::size(pieces) : 6)];
+        texts.push_back(text);
+    }
+    texts.push_back("a\r\n" + std::string(9u << 20, 'x') + "\r\nb\n");  // a line entry among plain lines
+    for (const std::string& text : texts) {
+        TextStore compact, records;
+        compact.load(text);
+        records.load(text);
+        records.exchange(records.lineCount(), 0, TextStore::LineBlock());
+        ASSERT_EQ(compact.invariantFault(), "");
+        ASSERT_EQ(records.invariantFault(), "");
+        ASSERT_EQ(compact.lineCount(), records.lineCount());
+        for (std::size_t i = 0; i < compact.lineCount(); ++i) {
+            std::string_view a, b;
+            ASSERT_TRUE(compact.sliceOf(i, a) && records.sliceOf(i, b)) << i;
+            ASSERT_EQ(a.data() - compact.loadedBytes().data(), b.data() - records.loadedBytes().data()) << i;
+            ASSERT_EQ(a.size(), b.size()) << i;
+            ASSERT_EQ(compact.lfAfter(i), records.lfAfter(i)) << i;
+            ASSERT_EQ(compact.lineKey(i), records.lineKey(i)) << i;
+            ASSERT_TRUE(compact.isLoaded(i) && records.isLoaded(i)) << i;
+            ASSERT_EQ(compact.width(i), records.width(i)) << i;
+        }
+        EXPECT_EQ(compact.usesLf(), records.usesLf());
+        EXPECT_EQ(compact.joinedSize(), records.joinedSize());
+        EXPECT_EQ(compact.join(), records.join());
+        EXPECT_EQ(chunked(compact), records.join());
+        // The first change to the compact store turns it into records, and the lines stay what they were.
+        if (compact.lineCount() > 1) {
+            compact.setLine(compact.lineCount() / 2, "z");
+            records.setLine(records.lineCount() / 2, "z");
+            EXPECT_EQ(compact.invariantFault(), "");
+            EXPECT_EQ(compact.join(), records.join());
+        }
+    }
+}
