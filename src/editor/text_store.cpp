@@ -9,6 +9,7 @@ void TextStore::clear() {
     std::vector<Buffer>(1).swap(buffers_);  // buffer 0 is the loaded one, empty here
     RecordArray().swap(records_);
     loadedIndex_.clear();
+    changed_.clear();
     compact_ = false;
     entries_.clear();
     freeEntries_.clear();
@@ -79,11 +80,24 @@ void TextStore::materializeLoaded() {
     made.reserve(count_ + count_ / 64 + 16);
     loadedIndex_.forEach([&](std::uint64_t r) { made.push_back(r); });
     made.resize(count_ + count_ / 64 + 16);
+    for (const auto& [line, r] : changed_) made[line] = r;
     records_.swap(made);
     gapStart_ = count_;
     gapLength_ = records_.size() - count_;
     loadedIndex_.clear();
+    changed_.clear();
     compact_ = false;
+}
+
+std::uint64_t& TextStore::changeRecord(std::size_t i) {
+    if (compact_) {
+        auto it = std::lower_bound(changed_.begin(), changed_.end(), i,
+                                   [](const std::pair<std::size_t, std::uint64_t>& c, std::size_t k) { return c.first < k; });
+        if (it != changed_.end() && it->first == i) return it->second;
+        if (changed_.size() < kMostChanged) return changed_.insert(it, {i, loadedIndex_.record(i)})->second;
+        materializeLoaded();
+    }
+    return records_[i < gapStart_ ? i : i + gapLength_];
 }
 
 // ---- what a record stands for ----
@@ -252,8 +266,8 @@ void TextStore::release(std::uint64_t r) {
 }
 
 void TextStore::setLfAfter(std::size_t i, bool lf) {
-    std::uint64_t& r = record(i);
-    if (((r & kLf) != 0) == lf) return;
+    if (lfAfter(i) == lf) return;
+    std::uint64_t& r = changeRecord(i);
     asLoaded_ = false;
     lfCount_ = lf ? lfCount_ + 1 : lfCount_ - 1;
     r ^= kLf;
@@ -311,7 +325,10 @@ void TextStore::setLine(std::size_t i, std::string_view text) {
 TextStore::LineBlock TextStore::exchange(std::size_t first, std::size_t count, LineBlock&& in) {
     first = std::min(first, count_);
     count = std::min(count, count_ - first);
-    materialize();
+    // Lines changed in place keep the compact index, as long as few of them are; anything else makes the records.
+    if (compact_ && (count != in.size() || in.inGap_ || (first == 0 && count == count_) ||
+                     changed_.size() + count > kMostChanged))
+        materializeLoaded();
     LineBlock out;
     if (first == 0 && count == count_ && count_ > 0) {
         // The whole text: the index itself changes hands.
@@ -330,11 +347,12 @@ TextStore::LineBlock TextStore::exchange(std::size_t first, std::size_t count, L
     // What needs memory comes first, so that running out of it changes nothing.
     const std::size_t same = std::min(count, in.size());
     out.records_.reserve(count);
+    if (compact_) changed_.reserve(changed_.size() + count);
     if (in.size() > same) growGap(in.size() - same);
     asLoaded_ = false;
     // Lines that only change keep their records' places: typing in the middle of a long text
     // never moves the gap.
-    for (std::size_t k = 0; k < same; ++k) out.records_.push_back(std::exchange(record(first + k), in.records_[k]));
+    for (std::size_t k = 0; k < same; ++k) out.records_.push_back(std::exchange(changeRecord(first + k), in.records_[k]));
     const std::size_t at = first + same;
     if (count > same) {
         moveGap(at);
@@ -448,6 +466,10 @@ std::string TextStore::invariantFault() const {
         if (asLoaded_ && !isLoaded(i)) return "a text still as loaded holds an edited line";
     }
     if (lf != lfCount_) return "the count of lone-LF breaks is wrong";
+    for (std::size_t k = 0; k < changed_.size(); ++k)
+        if (!compact_ || changed_[k].first >= count_ || (k && changed_[k - 1].first >= changed_[k].first) ||
+            changed_.size() > kMostChanged)
+            return "the lines changed beside the compact index are not in order, or too many";
     if (compact_) {  // a line found through its block is the one the walk in order finds
         std::size_t i = 0;
         bool same = true;
