@@ -93,7 +93,8 @@ void BM_MemchrLineCount(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * t.size()));
 }
 
-// The first change after a load, which turns the compact index of the lines as loaded into records.
+// The first change after a load: a line rewritten in place (arg 0), which keeps the compact index of the lines as
+// loaded, or a line added (arg 1), which turns it into records.
 void BM_FirstChangeAfterLoad(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
@@ -101,7 +102,10 @@ void BM_FirstChangeAfterLoad(benchmark::State& state) {
         auto store = std::make_unique<TextStore>();
         store->load(std::move(copy));
         state.ResumeTiming();
-        store->setLine(store->lineCount() / 2, "x");
+        if (state.range(0) == 0)
+            store->setLine(store->lineCount() / 2, "x");
+        else
+            store->replaceLines(store->lineCount() / 2, 1, {"x", "y"});
         benchmark::DoNotOptimize(store->lineCount());
         state.PauseTiming();
         store.reset();
@@ -441,8 +445,8 @@ int memoryChild(const std::string& which) {
     TextStore store;
     store.load(std::move(t));
     const std::size_t residentKb = statusKb("VmRSS:"), peakKb = statusKb("VmHWM:");
-    // Then the first change, which turns the compact index of the lines as loaded into records.
-    store.setLine(store.lineCount() / 2, "x");
+    // Then a line added, which turns the compact index of the lines as loaded into records.
+    store.replaceLines(store.lineCount() / 2, 1, {"x", "y"});
     std::printf("%zu %zu %zu %zu %zu %zu\n", bytes, store.lineCount(), baseKb, peakKb, residentKb, statusKb("VmRSS:"));
     return 0;
 }
@@ -518,7 +522,7 @@ void registerAll() {
     };
     once(benchmark::RegisterBenchmark("MemchrLineCount", BM_MemchrLineCount));
     once(benchmark::RegisterBenchmark("Load", BM_Load));
-    once(benchmark::RegisterBenchmark("FirstChangeAfterLoad", BM_FirstChangeAfterLoad));
+    once(benchmark::RegisterBenchmark("FirstChangeAfterLoad", BM_FirstChangeAfterLoad)->Arg(0)->Arg(1));
     once(benchmark::RegisterBenchmark("MemcpyFresh", BM_MemcpyFresh));
     once(benchmark::RegisterBenchmark("Join", BM_Join)->Arg(0)->Arg(1));
     fine(benchmark::RegisterBenchmark("PaintScreen", BM_PaintScreen)->Arg(10)->Arg(900000));
@@ -562,7 +566,8 @@ int main(int argc, char** argv) {
 
     std::printf("\nRatios (time per operation, side by side in this run):\n");
     ratio(rep, "load / memchr line count", "Load", "MemchrLineCount", 3);
-    absolute(rep, "the first change after the load (its records made)", "FirstChangeAfterLoad");
+    absolute(rep, "the first change after the load: a line rewritten", "FirstChangeAfterLoad/0");
+    absolute(rep, "the first change after the load: a line added (the records made)", "FirstChangeAfterLoad/1");
     ratio(rep, "join (untouched text) / memcpy into new buffer", "Join/0", "MemcpyFresh", 3);
     ratio(rep, "join (after an edit) / memcpy into new buffer", "Join/1", "MemcpyFresh", 3);
     ratio(rep, "paint at line 900000 / paint at line 10", "PaintScreen/900000", "PaintScreen/10", 1);
@@ -608,7 +613,7 @@ int main(int argc, char** argv) {
                     (m.peakKb - m.baseKb) * 1024.0 / file, static_cast<double>(m.baseKb) / 1024.0,
                     std::strcmp(which, "tiny") == 0 ? 4.0 : 1.5);
         std::printf("  %-10s resident after the load %8.1f MB = %4.2f x file (%4.2f x without the %0.1f MB at start)"
-                    "  (target 1.2); after the first change %8.1f MB = %4.2f x\n",
+                    "  (target 1.2); after a line added %8.1f MB = %4.2f x\n",
                     which, static_cast<double>(m.residentKb) / 1024.0, m.residentKb * 1024.0 / file,
                     (m.residentKb - m.baseKb) * 1024.0 / file, static_cast<double>(m.baseKb) / 1024.0,
                     static_cast<double>(m.editedKb) / 1024.0, m.editedKb * 1024.0 / file);

@@ -385,11 +385,13 @@ TEST(EditorStore, CompactIndexOfALoadedTextAnswersAsItsRecordsDo) {
         // Changed in place: the same in both, then more than the compact index keeps beside it.
         for (std::size_t k = 0; k < std::min<std::size_t>(n, 1500); ++k) {
             const std::size_t i = (k * 7919) % n;
+            std::string made(1, 'z');  // (appended: GCC 12 misreads "z" + s as an overlapping copy)
+            made += std::to_string(k);
             for (TextStore* s : {&compact, &records}) {
                 if (k % 3 == 2) {
                     s->setLfAfter(i, !s->lfAfter(i));
                 } else {
-                    s->setLine(i, "z" + std::to_string(k));
+                    s->setLine(i, made);
                     if (s->isEdited(i)) s->typeInto(i, 1, 'q');
                 }
             }
