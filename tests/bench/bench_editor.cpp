@@ -444,10 +444,10 @@ int memoryChild(const std::string& which) {
     std::size_t bytes = t.size();
     TextStore store;
     store.load(std::move(t));
-    const std::size_t residentKb = statusKb("VmRSS:"), peakKb = statusKb("VmHWM:");
+    const std::size_t residentKb = statusKb("VmRSS:"), peakKb = statusKb("VmHWM:"), lines = store.lineCount();
     // Then a line added, which turns the compact index of the lines as loaded into records.
     store.replaceLines(store.lineCount() / 2, 1, {"x", "y"});
-    std::printf("%zu %zu %zu %zu %zu %zu\n", bytes, store.lineCount(), baseKb, peakKb, residentKb, statusKb("VmRSS:"));
+    std::printf("%zu %zu %zu %zu %zu %zu\n", bytes, lines, baseKb, peakKb, residentKb, statusKb("VmRSS:"));
     return 0;
 }
 
@@ -522,7 +522,8 @@ void registerAll() {
     };
     once(benchmark::RegisterBenchmark("MemchrLineCount", BM_MemchrLineCount));
     once(benchmark::RegisterBenchmark("Load", BM_Load));
-    once(benchmark::RegisterBenchmark("FirstChangeAfterLoad", BM_FirstChangeAfterLoad)->Arg(0)->Arg(1));
+    // Each of its runs loads the text first (untimed): a fixed number of them.
+    once(benchmark::RegisterBenchmark("FirstChangeAfterLoad", BM_FirstChangeAfterLoad)->Arg(0)->Arg(1)->Iterations(10));
     once(benchmark::RegisterBenchmark("MemcpyFresh", BM_MemcpyFresh));
     once(benchmark::RegisterBenchmark("Join", BM_Join)->Arg(0)->Arg(1));
     fine(benchmark::RegisterBenchmark("PaintScreen", BM_PaintScreen)->Arg(10)->Arg(900000));
