@@ -335,7 +335,7 @@ TEST(EditorStore, RecordArrayGrowsInPlaceOnceLarge) {
 
 // Until the first change that adds or takes out lines, the lines as loaded live in a compact index of their own,
 // with the lines changed in place beside it; each answer about a line then is the one the index of records gives
-// (a store whose records were made at once by an empty exchange at the end). Texts of many blocks of lines, with
+// (a store whose records were made at once, by a line added and taken out again). Texts of many blocks of lines, with
 // every kind of break, NULs, and lines too long for the compact code or for a record; then lines changed in place,
 // more of them than are kept beside the compact index, and lines added.
 void expectSameLines(const TextStore& compact, const TextStore& records) {
@@ -378,8 +378,21 @@ TEST(EditorStore, CompactIndexOfALoadedTextAnswersAsItsRecordsDo) {
         TextStore compact, records;
         compact.load(text);
         records.load(text);
-        records.exchange(records.lineCount(), 0, TextStore::LineBlock());
+        TextStore::LineBlock none = records.exchange(0, 0, records.makeLines({"w"}, {}));
+        TextStore::LineBlock added = records.exchange(0, 1, TextStore::LineBlock());
+        records.dropLines(none);
+        records.dropLines(added);
         expectSameLines(compact, records);
+        // And both are the lines a cut of the text finds.
+        std::size_t k = 0;
+        cutIntoLines(text.data(), text.size(), [&](std::size_t start, std::size_t length, bool lf) {
+            std::string_view a;
+            ASSERT_TRUE(k < compact.lineCount() && compact.sliceOf(k, a)) << k;
+            EXPECT_EQ(a.data() - compact.loadedBytes().data(), static_cast<std::ptrdiff_t>(start)) << k;
+            EXPECT_EQ(a.size(), length) << k;
+            EXPECT_EQ(compact.lfAfter(k++), lf);
+        });
+        EXPECT_EQ(k, compact.lineCount());
         const std::size_t n = compact.lineCount();
         if (n < 2) continue;
         // Changed in place: the same in both, then more than the compact index keeps beside it.
