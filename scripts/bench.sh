@@ -7,6 +7,8 @@
 # Usage: scripts/bench.sh [--smoke | --large] [--keys]
 #   --smoke  small sizes, one run each: a check that all of it runs; its figures are no verdicts
 #   --large  the 1 GiB rows as well, and the editor's operations at 1 GiB (takes longer and needs some GB of memory)
+#   --load   only the load rounds of vantrel.exe (1 KB and the large file: load, "GO!", working set) beside the
+#            floor, printed, no table; VANTREL_BENCH_EXE=path/vantrel.exe measures another build after this one's
 #   --keys   only the keystroke rows of vantrel.exe (the 1 KB text, the keys after a load of 1 M lines, the long
 #            lines), printed, no table
 set -euo pipefail
@@ -16,17 +18,20 @@ cd "$VANTREL_ROOT"
 
 MODE=normal
 KEYS_ONLY=0
+LOAD_ONLY=0
 for a in "$@"; do
     case "$a" in
     --smoke) MODE=smoke ;;
     --large) MODE=large ;;
     --keys) KEYS_ONLY=1 ;;
-    *) die "usage: scripts/bench.sh [--smoke | --large] [--keys]" ;;
+    --load) LOAD_ONLY=1 ;;
+    *) die "usage: scripts/bench.sh [--smoke | --large] [--keys | --load]" ;;
     esac
 done
 ARGS=()
 [ "$MODE" = normal ] || ARGS=("--$MODE")
 [ "$KEYS_ONLY" = 0 ] || ARGS+=(--keys)
+[ "$LOAD_ONLY" = 0 ] || ARGS+=(--load)
 NATIVE_ARGS=()
 [ "$MODE" != smoke ] || NATIVE_ARGS=(--smoke)
 # The whole Wine part; Notepad alone may take up to 300 s for each of two files.
@@ -54,7 +59,7 @@ flock -n 9 || die "another benchmark run holds $VANTREL_WINE_DIR/bench.lock"
 ensure_prefix "$VANTREL_WINE_DIR/prefix" desktop
 T0=$SECONDS
 
-if [ "$KEYS_ONLY" = 0 ]; then
+if [ "$KEYS_ONLY" = 0 ] && [ "$LOAD_ONLY" = 0 ]; then
 log "native benchmarks"
 build/bench/vantrel_bench "${NATIVE_ARGS[@]}" --benchmark_out="$OUT/results.json" --benchmark_out_format=json |
     tee "$OUT/native.txt" || die "the benchmark program failed"
@@ -86,14 +91,32 @@ trap 'stop_wineserver; stop_xvfb; rm -rf "$FILES"' EXIT
 start_xvfb
 start_wineserver "$VANTREL_WINE_DIR/prefix"
 rc=0
-timeout -k 10 "$WINE_TIMEOUT_S" "$WINE64" build/windows/vantrel_winbench.exe "${ARGS[@]}" --files "Z:${FILES//\//\\}" \
-    </dev/null | tee "$OUT/wine.txt" || rc=$?
+if [ "$LOAD_ONLY" = 1 ] && [ -n "${VANTREL_BENCH_EXE:-}" ]; then
+    # This build and the other one in turn, twice, so that the machine's noise falls on both alike.
+    : >"$OUT/wine.txt"
+    for round in 1 2; do
+        for exe in "" "$VANTREL_BENCH_EXE"; do
+            other=()
+            [ -z "$exe" ] || other=(--exe "Z:${exe//\//\\}")
+            echo "== round $round: ${exe:-this build}" | tee -a "$OUT/wine.txt"
+            timeout -k 10 "$WINE_TIMEOUT_S" "$WINE64" build/windows/vantrel_winbench.exe "${ARGS[@]}" "${other[@]}" \
+                --files "Z:${FILES//\//\\}" </dev/null | tee -a "$OUT/wine.txt" || rc=$?
+        done
+    done
+else
+    timeout -k 10 "$WINE_TIMEOUT_S" "$WINE64" build/windows/vantrel_winbench.exe "${ARGS[@]}" --files "Z:${FILES//\//\\}" \
+        </dev/null | tee "$OUT/wine.txt" || rc=$?
+fi
 stop_wineserver
 stop_xvfb
 [ "$rc" = 0 ] || log "the Wine part ended with code $rc; the table shows what it measured"
 if [ "$KEYS_ONLY" = 1 ]; then
     grep '^RESULT keys' "$OUT/wine.txt" | tr -d '\r'
     grep '^RESULT native_keys' "$OUT/qt.txt" || true
+    exit "$rc"
+fi
+if [ "$LOAD_ONLY" = 1 ]; then
+    grep -E '^(== |RESULT )' "$OUT/wine.txt" | tr -d '\r'
     exit "$rc"
 fi
 
@@ -258,6 +281,8 @@ wine_rows() { # the rows of the Wine part at one size
     ratio "\"GO!\" on $tag, whole / GNU sed on the same file" ms "$go" "$(yard_ms "sed.$tag")" 0.6 le
     ratio "load of $tag: OK in the dialog until the text is painted / the floor (read, one line-break pass, the index)" \
         ms "$(wine_figure "open_ms.$tag")" "$(wine_figure "floor_load_ms.$tag")" 1.3 le
+    ratio "load of $tag, less the same for 1 KB ($(fmt ms "$(wine_figure open_ms.1KB)"), the open dialog's own share) / the floor, which has no dialog" \
+        ms "$(minus "$(wine_figure "open_ms.$tag")" "$(wine_figure open_ms.1KB)")" "$(wine_figure "floor_load_ms.$tag")" 1.3 le
     ratio "peak working set during \"GO!\" on $tag, less the empty exe's ($(fmt bytes "$(wine_figure "ws_empty_bytes.$tag")")) / file size" \
         bytes "$(wine_figure "ws_go_extra_bytes.$tag")" "$bytes" 2.5 le
     ratio "peak working set after the load of $tag, less the empty exe's / file size" \

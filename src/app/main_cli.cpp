@@ -86,17 +86,21 @@ public:
     std::string sourceFolder() override { return schema_->SourceFolderEdit->text(0).toText(); }
     std::string targetFolder() override { return schema_->TargetFolderEdit->text(0).toText(); }
     std::string fileName() override { return schema_->FileNameVar->value(0).toText(); }
-    std::string pressGo(const std::string& saveAs, std::function<bool()> keep) override {
+    GoOutcome pressGo(const std::string& saveAs, std::function<bool()> keep) override {
         if (keep) {
             // The answers were worked out before the press; asking them changes no text.
             schema_->FolderReplace->veto.connect([keep](std::uint16_t) { return TData::integer(keep() ? 1 : 0); });
             schema_->FolderReplace->vetoLeavesTextAlone = true;
         }
         platform_.answerSave(saveAs);
-        const std::size_t boxes = platform_.screen.boxes.size();
+        const std::size_t boxes = platform_.screen.boxes.size(), failures = platform_.screen.failures.size();
         platform_.click(kIdGoButton);
         platform_.cancelDialogs();
-        return platform_.screen.boxes.size() > boxes ? platform_.screen.boxes.back() : std::string();
+        // A failed save hands its failure over with its box; any other box "GO!" shows is memory running out.
+        GoOutcome told;
+        if (platform_.screen.failures.size() > failures) told.failure = platform_.screen.failures.back();
+        else told.noMemory = platform_.screen.boxes.size() > boxes;
+        return told;
     }
     std::string pressIncludeLine() override {
         platform_.click(kIdIncludeLineButton);

@@ -283,13 +283,14 @@ private:
             kept->finish();
             keep = [&kept] { return kept->nextKept(); };
         }
-        const std::string told = c.window->pressGo(OutputFiles::kSaveName, keep);
-        if (told.empty()) return true;
-        if (told.rfind("Not enough memory", 0) == 0) {
+        const Window::GoOutcome told = c.window->pressGo(OutputFiles::kSaveName, keep);
+        if (told.noMemory) {
             noMemory_ = true;
             return false;
         }
-        fail(c.file, (sink ? "cannot write to standard output: " : "cannot save " + path + ": ") + toldReason(told));
+        if (!told.failure) return true;
+        const std::string reason = told.failure->reason.empty() ? "the write was given up" : told.failure->reason;
+        fail(c.file, (sink ? "cannot write to standard output: " : "cannot save " + path + ": ") + reason);
         return false;
     }
 
@@ -338,17 +339,6 @@ private:
             return false;
         }
         return true;
-    }
-
-    // The reason in what the window told of a failed save.
-    static std::string toldReason(const std::string& told) {
-        const std::size_t paragraph = told.find("\r\n\r\n");
-        if (paragraph != std::string::npos) return told.substr(paragraph + 4);
-        const std::size_t colon = told.find("\": ");
-        if (colon == std::string::npos) return "the write was given up";
-        std::string reason = told.substr(colon + 3);
-        if (!reason.empty() && reason.back() == '.') reason.pop_back();
-        return reason;
     }
 
     bool writeOut(Checked& c, const std::string& path) {

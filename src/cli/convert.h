@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "cli/options.h"
 #include "cli/definition_scan.h"
 #include "platform/file_system.h"
+#include "platform/platform.h"
 
 namespace vantrel::cli {
 
@@ -29,10 +31,15 @@ public:
     virtual std::string targetFolder() = 0;      // the upper box
     virtual std::string fileName() = 0;          // the named variable "namen"
     virtual std::string pressIncludeLine() = 0;  // "Device.ini": what it put on the clipboard
+    // What "GO!" told the user, as values: nothing, a save that failed (its failure as the window
+    // handed it over with its message), or memory running out on the way.
+    struct GoOutcome {
+        std::optional<platform::Failure> failure;
+        bool noMemory = false;
+    };
     // "GO!", the save dialog answered with `saveAs`: the window's replacer (asking `keep` before
-    // each replacement, when set) and the list's save through the window's file system. What the
-    // window told the user (a failed save, memory running out); empty when it told nothing.
-    virtual std::string pressGo(const std::string& saveAs, std::function<bool()> keep) = 0;
+    // each replacement, when set) and the list's save through the window's file system.
+    virtual GoOutcome pressGo(const std::string& saveAs, std::function<bool()> keep) = 0;
     // The editor's text as "GO!" reads it, in consecutive pieces.
     virtual void forEachTextPiece(const std::function<void(std::string_view)>& f) = 0;
 };

@@ -8,6 +8,9 @@ namespace vantrel::editor {
 void TextStore::clear() {
     std::vector<Buffer>(1).swap(buffers_);  // buffer 0 is the loaded one, empty here
     RecordArray().swap(records_);
+    loadedIndex_.clear();
+    changed_.clear();
+    compact_ = false;
     entries_.clear();
     freeEntries_.clear();
     count_ = gapStart_ = gapLength_ = lfCount_ = 0;
@@ -49,25 +52,52 @@ void TextStore::indexLoaded() {
         if (*q == '\r' && q + 1 != e && q[1] == '\n') ++q;  // CR LF is one break
     }
     const double perByte = sample ? static_cast<double>(sampleBreaks + 1) / static_cast<double>(sample) : 0;
-    records_.reserve(static_cast<std::size_t>(perByte * static_cast<double>(n) * 1.15) + 64);
+    loadedIndex_.reserve(static_cast<std::size_t>(perByte * static_cast<double>(n) * 1.15) + 64);
     std::size_t longest = 0, longestStart = 0;
     asLoaded_ = cutIntoLines(p, n, [&](std::size_t s, std::size_t len, bool lf) {
         // The loaded buffer counts no references: a line that fits a record is written as one at once.
         const std::uint64_t r = s <= kMaxStart && len <= kMaxLength ? s | (std::uint64_t{len} << kStartBits)
                                                                     : sliceRecord(s, len, false);
-        records_.push_back(r | (lf ? kLf : 0));
+        loadedIndex_.add(r | (lf ? kLf : 0), s);
         lfCount_ += lf;
         if (len > longest) longest = len, longestStart = s;
     });
-    count_ = records_.size();
-    records_.resize(count_ + count_ / 64 + 16);
-    gapStart_ = count_;
-    gapLength_ = records_.size() - count_;
+    loadedIndex_.finish();
+    compact_ = true;
+    count_ = gapStart_ = loadedIndex_.size();
+    gapLength_ = 0;
     // The walk that measures the longest line leaves its checkpoints, for the keys typed into it.
     if (longest >= kMarkFrom)
         widest_ = marksFor(longestStart, longest)->endCell();
     else
         widest_ = cellWidth(std::string_view(p + longestStart, longest));
+}
+
+void TextStore::materializeLoaded() {
+    // The records are made in full before the store changes: running out of memory here changes nothing. The
+    // index gets its gap for lines added later, as at the load.
+    RecordArray made;
+    made.reserve(count_ + count_ / 64 + 16);
+    loadedIndex_.forEach([&](std::uint64_t r) { made.push_back(r); });
+    made.resize(count_ + count_ / 64 + 16);
+    for (const auto& [line, r] : changed_) made[line] = r;
+    records_.swap(made);
+    gapStart_ = count_;
+    gapLength_ = records_.size() - count_;
+    loadedIndex_.clear();
+    changed_.clear();
+    compact_ = false;
+}
+
+std::uint64_t& TextStore::changeRecord(std::size_t i) {
+    if (compact_) {
+        auto it = std::lower_bound(changed_.begin(), changed_.end(), i,
+                                   [](const std::pair<std::size_t, std::uint64_t>& c, std::size_t k) { return c.first < k; });
+        if (it != changed_.end() && it->first == i) return it->second;
+        if (changed_.size() < kMostChanged) return changed_.insert(it, {i, loadedIndex_.record(i)})->second;
+        materializeLoaded();
+    }
+    return records_[i < gapStart_ ? i : i + gapLength_];
 }
 
 // ---- what a record stands for ----
@@ -236,14 +266,15 @@ void TextStore::release(std::uint64_t r) {
 }
 
 void TextStore::setLfAfter(std::size_t i, bool lf) {
-    std::uint64_t& r = record(i);
-    if (((r & kLf) != 0) == lf) return;
+    if (lfAfter(i) == lf) return;
+    std::uint64_t& r = changeRecord(i);
     asLoaded_ = false;
     lfCount_ = lf ? lfCount_ + 1 : lfCount_ - 1;
     r ^= kLf;
 }
 
 void TextStore::moveGap(std::size_t pos) {
+    materialize();
     std::uint64_t* d = records_.data();
     if (pos < gapStart_)
         std::memmove(d + pos + gapLength_, d + pos, (gapStart_ - pos) * sizeof *d);
@@ -253,6 +284,7 @@ void TextStore::moveGap(std::size_t pos) {
 }
 
 void TextStore::growGap(std::size_t need) {
+    materialize();
     if (gapLength_ >= need) return;
     // A large index grows where it lies (it was reserved with room to spare), so it is never held twice; the
     // records after the gap move up.
@@ -293,6 +325,10 @@ void TextStore::setLine(std::size_t i, std::string_view text) {
 TextStore::LineBlock TextStore::exchange(std::size_t first, std::size_t count, LineBlock&& in) {
     first = std::min(first, count_);
     count = std::min(count, count_ - first);
+    // Lines changed in place keep the compact index, as long as few of them are; anything else makes the records.
+    if (compact_ && (count != in.size() || in.inGap_ || (first == 0 && count == count_) ||
+                     changed_.size() + count > kMostChanged))
+        materializeLoaded();
     LineBlock out;
     if (first == 0 && count == count_ && count_ > 0) {
         // The whole text: the index itself changes hands.
@@ -311,11 +347,12 @@ TextStore::LineBlock TextStore::exchange(std::size_t first, std::size_t count, L
     // What needs memory comes first, so that running out of it changes nothing.
     const std::size_t same = std::min(count, in.size());
     out.records_.reserve(count);
+    if (compact_) changed_.reserve(changed_.size() + count);
     if (in.size() > same) growGap(in.size() - same);
     asLoaded_ = false;
     // Lines that only change keep their records' places: typing in the middle of a long text
     // never moves the gap.
-    for (std::size_t k = 0; k < same; ++k) out.records_.push_back(std::exchange(record(first + k), in.records_[k]));
+    for (std::size_t k = 0; k < same; ++k) out.records_.push_back(std::exchange(changeRecord(first + k), in.records_[k]));
     const std::size_t at = first + same;
     if (count > same) {
         moveGap(at);
@@ -369,8 +406,7 @@ std::string TextStore::join() const {
 std::size_t TextStore::joinedSize() const {
     if (asLoaded_) return buffers_[0].all().size();
     std::size_t total = 2 * count_ - lfCount_;
-    for (std::size_t i = 0; i < gapStart_; ++i) total += recordSize(records_[i]);
-    for (std::size_t i = gapStart_ + gapLength_; i < records_.size(); ++i) total += recordSize(records_[i]);
+    forEachRecord([&](std::uint64_t r) { total += recordSize(r); });
     return total;
 }
 
@@ -417,7 +453,9 @@ std::string TextStore::recordFault(std::uint64_t r, std::vector<std::size_t>& us
 }
 
 std::string TextStore::invariantFault() const {
-    if (count_ + gapLength_ != records_.size() || gapStart_ > count_) return "the index's count and gap disagree";
+    if (compact_ ? count_ != loadedIndex_.size() || !records_.empty() || gapLength_ != 0 || gapStart_ != count_
+                 : count_ + gapLength_ != records_.size() || gapStart_ > count_)
+        return "the index's count and gap disagree";
     std::vector<std::size_t> uses(buffers_.size());
     std::size_t lf = 0, size = 0;
     for (std::size_t i = 0; i < count_; ++i) {
@@ -428,6 +466,16 @@ std::string TextStore::invariantFault() const {
         if (asLoaded_ && !isLoaded(i)) return "a text still as loaded holds an edited line";
     }
     if (lf != lfCount_) return "the count of lone-LF breaks is wrong";
+    for (std::size_t k = 0; k < changed_.size(); ++k)
+        if (!compact_ || changed_[k].first >= count_ || (k && changed_[k - 1].first >= changed_[k].first) ||
+            changed_.size() > kMostChanged)
+            return "the lines changed beside the compact index are not in order, or too many";
+    if (compact_) {  // a line found through its block is the one the walk in order finds
+        std::size_t i = 0;
+        bool same = true;
+        loadedIndex_.forEach([&](std::uint64_t r) { same = same && r == loadedIndex_.record(i++); });
+        if (!same) return "the compact index's lines disagree";
+    }
     if (size != joinedSize()) return "the joined size is wrong";
     for (std::size_t k = 1; k < buffers_.size(); ++k) {
         if (buffers_[k].counted && uses[k] > buffers_[k].refs) return "a pasted buffer has more users than references";

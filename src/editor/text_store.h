@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/loaded_index.h"
 #include "editor/record_array.h"
 #include "platform/file_system.h"
 
@@ -45,7 +46,10 @@ bool cutIntoLines(const char* text, std::size_t size, OnLine&& onLine) {
 // with their TABs, or a line of a large pasted text, shown with its TABs expanded) or a line entry: a list
 // of pieces over the buffers (an edited line, which shows and holds its TABs as blanks, or a loaded line
 // too long for a record). Each line carries the kind of break that follows it in the joined text: a lone
-// LF, or CR LF. The index is a gap buffer of 8-byte records, so an edit in the middle of a million lines
+// LF, or CR LF. Until the first change that adds or takes out lines, the lines as loaded are a compact index of
+// their own (LoadedIndex, about 2.5 bytes a line) with the few lines changed meanwhile beside it; that change
+// turns it into the index of records. The index is a gap buffer of 8-byte
+// records, so an edit in the middle of a million lines
 // moves no records once the gap is there. Lines taken out for the undo history keep their records, so
 // taking them and putting them back copies no text. Typed and small pasted text is appended to typing
 // buffers that never move and are never written over; a large paste gets a buffer of its own, freed with
@@ -197,6 +201,7 @@ private:
     static constexpr std::uint64_t kLf = 1ull << 62;
     static constexpr std::uint64_t kExpand = 1ull << 61;  // a slice shown and stored with its TABs expanded
     static constexpr int kStartBits = 39;
+    static_assert(LoadedIndex::kStartBits == kStartBits && LoadedIndex::kLf == kLf && LoadedIndex::kHasEntry == kHasEntry);
     static constexpr std::uint64_t kMaxStart = (1ull << kStartBits) - 1;
     static constexpr std::uint64_t kMaxLength = (1ull << 22) - 1;
     static constexpr std::uint64_t kEntryIndex = 0xffffffffu;
@@ -242,11 +247,30 @@ private:
     bool recordSlice(std::uint64_t r, std::string_view& bytes) const;
     std::string_view bytesAt(std::uint64_t start, std::uint64_t length) const;
     std::size_t bufferOf(std::uint64_t start) const;
-    std::uint64_t record(std::size_t i) const { return records_[i < gapStart_ ? i : i + gapLength_]; }
+    std::uint64_t record(std::size_t i) const {
+        return compact_ ? compactRecord(i) : records_[i < gapStart_ ? i : i + gapLength_];
+    }
+    std::uint64_t compactRecord(std::size_t i) const {
+        if (!changed_.empty()) {
+            auto it = std::lower_bound(changed_.begin(), changed_.end(), i,
+                                       [](const std::pair<std::size_t, std::uint64_t>& c, std::size_t k) { return c.first < k; });
+            if (it != changed_.end() && it->first == i) return it->second;
+        }
+        return loadedIndex_.record(i);
+    }
     std::uint64_t blockRecord(const LineBlock& b, std::size_t k) const {
         return k < b.records_.size() ? b.records_[k] : records_[gapStart_ + (k - b.records_.size())];
     }
-    std::uint64_t& record(std::size_t i) { return records_[i < gapStart_ ? i : i + gapLength_]; }
+    // Line i's record, to be written: valid until the next call.
+    std::uint64_t& changeRecord(std::size_t i);
+    // Turns the compact index of the lines as loaded into records, before anything changes them.
+    void materialize() {
+        if (compact_) materializeLoaded();
+    }
+    void materializeLoaded();
+    // Calls f(record) for every line in order.
+    template <class F>
+    void forEachRecord(F&& f) const;
     std::uint64_t sliceRecord(std::uint64_t start, std::uint64_t length, bool expand);
     std::uint64_t keepPasted(std::string_view text);
     std::uint64_t entryRecord(std::vector<Piece> pieces, bool lf, bool edited);
@@ -278,6 +302,13 @@ private:
 
     std::vector<Buffer> buffers_ = std::vector<Buffer>(1);  // buffer 0 is the loaded one
     RecordArray records_;
+    // Until the first change that adds or takes out lines, the lines as loaded are in loadedIndex_ and records_
+    // is empty; the records of the lines changed meanwhile (a key typed, a break changed) are in changed_, by
+    // line, up to kMostChanged of them.
+    LoadedIndex loadedIndex_;
+    bool compact_ = false;
+    std::vector<std::pair<std::size_t, std::uint64_t>> changed_;
+    static constexpr std::size_t kMostChanged = 1024;
     std::size_t count_ = 0, gapStart_ = 0, gapLength_ = 0;
     std::size_t lfCount_ = 0;  // lines followed by a lone LF
     std::uint64_t nextBase_ = 0;  // where the next buffer's offsets begin
@@ -366,9 +397,24 @@ void TextStore::forEachChunk(F&& f) const {
             f(brk);
         }
     };
-    for (std::size_t i = 0; i < gapStart_; ++i) visit(records_[i]);
-    for (std::size_t i = gapStart_ + gapLength_; i < records_.size(); ++i) visit(records_[i]);
+    forEachRecord(visit);
     flush();
+}
+
+template <class F>
+void TextStore::forEachRecord(F&& f) const {
+    if (compact_) {
+        auto c = changed_.begin();
+        std::size_t i = 0;
+        loadedIndex_.forEach([&](std::uint64_t r) {
+            if (c != changed_.end() && c->first == i) r = (c++)->second;
+            ++i;
+            f(r);
+        });
+        return;
+    }
+    for (std::size_t i = 0; i < gapStart_; ++i) f(records_[i]);
+    for (std::size_t i = gapStart_ + gapLength_; i < records_.size(); ++i) f(records_[i]);
 }
 
 }  // namespace vantrel::editor

@@ -93,6 +93,26 @@ void BM_MemchrLineCount(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * t.size()));
 }
 
+// The first change after a load: a line rewritten in place (arg 0), which keeps the compact index of the lines as
+// loaded, or a line added (arg 1), which turns it into records.
+void BM_FirstChangeAfterLoad(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string copy = bigText();
+        auto store = std::make_unique<TextStore>();
+        store->load(std::move(copy));
+        state.ResumeTiming();
+        if (state.range(0) == 0)
+            store->setLine(store->lineCount() / 2, "x");
+        else
+            store->replaceLines(store->lineCount() / 2, 1, {"x", "y"});
+        benchmark::DoNotOptimize(store->lineCount());
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+}
+
 void BM_Load(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
@@ -424,12 +444,15 @@ int memoryChild(const std::string& which) {
     std::size_t bytes = t.size();
     TextStore store;
     store.load(std::move(t));
-    std::printf("%zu %zu %zu %zu\n", bytes, store.lineCount(), baseKb, statusKb("VmHWM:"));
+    const std::size_t residentKb = statusKb("VmRSS:"), peakKb = statusKb("VmHWM:"), lines = store.lineCount();
+    // Then a line added, which turns the compact index of the lines as loaded into records.
+    store.replaceLines(store.lineCount() / 2, 1, {"x", "y"});
+    std::printf("%zu %zu %zu %zu %zu %zu\n", bytes, lines, baseKb, peakKb, residentKb, statusKb("VmRSS:"));
     return 0;
 }
 
 struct MemoryFigure {
-    std::size_t bytes = 0, lines = 0, baseKb = 0, peakKb = 0;
+    std::size_t bytes = 0, lines = 0, baseKb = 0, peakKb = 0, residentKb = 0, editedKb = 0;
 };
 
 MemoryFigure measureMemory(const char* self, const std::string& which) {
@@ -454,7 +477,7 @@ MemoryFigure measureMemory(const char* self, const std::string& which) {
     close(fd[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (n > 0) std::sscanf(buf, "%zu %zu %zu %zu", &m.bytes, &m.lines, &m.baseKb, &m.peakKb);
+    if (n > 0) std::sscanf(buf, "%zu %zu %zu %zu %zu %zu", &m.bytes, &m.lines, &m.baseKb, &m.peakKb, &m.residentKb, &m.editedKb);
     return m;
 }
 
@@ -499,6 +522,8 @@ void registerAll() {
     };
     once(benchmark::RegisterBenchmark("MemchrLineCount", BM_MemchrLineCount));
     once(benchmark::RegisterBenchmark("Load", BM_Load));
+    // Each of its runs loads the text first (untimed): a fixed number of them.
+    once(benchmark::RegisterBenchmark("FirstChangeAfterLoad", BM_FirstChangeAfterLoad)->Arg(0)->Arg(1)->Iterations(10));
     once(benchmark::RegisterBenchmark("MemcpyFresh", BM_MemcpyFresh));
     once(benchmark::RegisterBenchmark("Join", BM_Join)->Arg(0)->Arg(1));
     fine(benchmark::RegisterBenchmark("PaintScreen", BM_PaintScreen)->Arg(10)->Arg(900000));
@@ -542,6 +567,8 @@ int main(int argc, char** argv) {
 
     std::printf("\nRatios (time per operation, side by side in this run):\n");
     ratio(rep, "load / memchr line count", "Load", "MemchrLineCount", 3);
+    absolute(rep, "the first change after the load: a line rewritten", "FirstChangeAfterLoad/0");
+    absolute(rep, "the first change after the load: a line added (the records made)", "FirstChangeAfterLoad/1");
     ratio(rep, "join (untouched text) / memcpy into new buffer", "Join/0", "MemcpyFresh", 3);
     ratio(rep, "join (after an edit) / memcpy into new buffer", "Join/1", "MemcpyFresh", 3);
     ratio(rep, "paint at line 900000 / paint at line 10", "PaintScreen/900000", "PaintScreen/10", 1);
@@ -586,6 +613,11 @@ int main(int argc, char** argv) {
                     which, m.bytes, m.lines, static_cast<double>(m.peakKb) / 1024.0, m.peakKb * 1024.0 / file,
                     (m.peakKb - m.baseKb) * 1024.0 / file, static_cast<double>(m.baseKb) / 1024.0,
                     std::strcmp(which, "tiny") == 0 ? 4.0 : 1.5);
+        std::printf("  %-10s resident after the load %8.1f MB = %4.2f x file (%4.2f x without the %0.1f MB at start)"
+                    "  (target 1.2); after a line added %8.1f MB = %4.2f x\n",
+                    which, static_cast<double>(m.residentKb) / 1024.0, m.residentKb * 1024.0 / file,
+                    (m.residentKb - m.baseKb) * 1024.0 / file, static_cast<double>(m.baseKb) / 1024.0,
+                    static_cast<double>(m.editedKb) / 1024.0, m.editedKb * 1024.0 / file);
     }
     benchmark::Shutdown();
     return 0;

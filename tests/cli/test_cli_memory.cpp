@@ -40,17 +40,19 @@ public:
     }
     // As the list's save does it: the rewritten text and CR LF into the new file, memory running
     // out on the way told in a box.
-    std::string pressGo(const std::string& saveAs, std::function<bool()>) override {
+    GoOutcome pressGo(const std::string& saveAs, std::function<bool()>) override {
+        GoOutcome told;
         try {
             const platform::FileWriteResult r = files::saveFile(files_, saveAs, [&](const files::PieceWriter& put) {
                 bool ok = true;
                 forEachTextPiece([&](std::string_view) { ok = put("T/x\r\n") && put("\r\n"); });
                 return ok;
             });
-            return r.ok ? std::string() : "Cannot save \"" + saveAs + "\".\r\n\r\n" + r.reason;
+            if (!r.ok) told.failure = platform::Failure{"save", saveAs, r.reason};
         } catch (const std::bad_alloc&) {
-            return "Not enough memory to save \"" + saveAs + "\".";
+            told.noMemory = true;
         }
+        return told;
     }
 
 private:

@@ -332,3 +332,87 @@ TEST(EditorStore, RecordArrayGrowsInPlaceOnceLarge) {
     EXPECT_EQ(b.data(), at);
     EXPECT_EQ(b[0], 5u);
 }
+
+// Until the first change that adds or takes out lines, the lines as loaded live in a compact index of their own,
+// with the lines changed in place beside it; each answer about a line then is the one the index of records gives
+// (a store whose records were made at once, by a line added and taken out again). Texts of many blocks of lines, with
+// every kind of break, NULs, and lines too long for the compact code or for a record; then lines changed in place,
+// more of them than are kept beside the compact index, and lines added.
+void expectSameLines(const TextStore& compact, const TextStore& records) {
+    ASSERT_EQ(compact.invariantFault(), "");
+    ASSERT_EQ(records.invariantFault(), "");
+    ASSERT_EQ(compact.lineCount(), records.lineCount());
+    for (std::size_t i = 0; i < compact.lineCount(); ++i) {
+        ASSERT_EQ(compact.isLoaded(i), records.isLoaded(i)) << i;
+        std::string_view a, b;
+        if (compact.isLoaded(i)) {
+            ASSERT_TRUE(compact.sliceOf(i, a) && records.sliceOf(i, b)) << i;
+            ASSERT_EQ(a.data() - compact.loadedBytes().data(), b.data() - records.loadedBytes().data()) << i;
+            ASSERT_EQ(compact.lineKey(i), records.lineKey(i)) << i;
+        }
+        ASSERT_EQ(compact.line(i), records.line(i)) << i;
+        ASSERT_EQ(compact.lfAfter(i), records.lfAfter(i)) << i;
+        ASSERT_EQ(compact.isEdited(i), records.isEdited(i)) << i;
+        ASSERT_EQ(compact.width(i), records.width(i)) << i;
+    }
+    EXPECT_EQ(compact.usesLf(), records.usesLf());
+    EXPECT_EQ(compact.joinedSize(), records.joinedSize());
+    EXPECT_EQ(compact.join(), records.join());
+    EXPECT_EQ(chunked(compact), records.join());
+}
+
+TEST(EditorStore, CompactIndexOfALoadedTextAnswersAsItsRecordsDo) {
+    std::mt19937 rng(25);
+    std::vector<std::string> texts = {"", "a", "\r\n", "\n\n\r\r\n", std::string("x\0y\r\nz\0\0\0\0\0\n", 13)};
+    const std::string pieces[] = {"a", "\t", "\r", "\n", "\r\n", std::string(1, '\0'), std::string(5, '\0'),
+                                  std::string(8190, 'b'), std::string(8191, 'c'), std::string(70000, 'd')};
+    for (int t = 0; t < 12; ++t) {
+        std::string text;
+        const std::size_t parts = t < 10 ? 400 : 20000;
+        for (std::size_t k = 0; k < parts; ++k) text += pieces[rng() % (t < 10 ? std::size(pieces) : 6)];
+        texts.push_back(text);
+    }
+    texts.push_back("a\r\n" + std::string(9u << 20, 'x') + "\r\nb\n");  // a line entry among plain lines
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.size());
+        TextStore compact, records;
+        compact.load(text);
+        records.load(text);
+        TextStore::LineBlock none = records.exchange(0, 0, records.makeLines({"w"}, {}));
+        TextStore::LineBlock added = records.exchange(0, 1, TextStore::LineBlock());
+        records.dropLines(none);
+        records.dropLines(added);
+        expectSameLines(compact, records);
+        // And both are the lines a cut of the text finds.
+        std::size_t k = 0;
+        cutIntoLines(text.data(), text.size(), [&](std::size_t start, std::size_t length, bool lf) {
+            std::string_view a;
+            ASSERT_TRUE(k < compact.lineCount() && compact.sliceOf(k, a)) << k;
+            EXPECT_EQ(a.data() - compact.loadedBytes().data(), static_cast<std::ptrdiff_t>(start)) << k;
+            EXPECT_EQ(a.size(), length) << k;
+            EXPECT_EQ(compact.lfAfter(k++), lf);
+        });
+        EXPECT_EQ(k, compact.lineCount());
+        const std::size_t n = compact.lineCount();
+        if (n < 2) continue;
+        // Changed in place: the same in both, then more than the compact index keeps beside it.
+        for (std::size_t k = 0; k < std::min<std::size_t>(n, 1500); ++k) {
+            const std::size_t i = (k * 7919) % n;
+            std::string made(1, 'z');  // (appended: GCC 12 misreads "z" + s as an overlapping copy)
+            made += std::to_string(k);
+            for (TextStore* s : {&compact, &records}) {
+                if (k % 3 == 2) {
+                    s->setLfAfter(i, !s->lfAfter(i));
+                } else {
+                    s->setLine(i, made);
+                    if (s->isEdited(i)) s->typeInto(i, 1, 'q');
+                }
+            }
+            if (k % 100 == 0 || k == 5) expectSameLines(compact, records);
+        }
+        expectSameLines(compact, records);
+        // Lines added: the records are made with what was changed.
+        for (TextStore* s : {&compact, &records}) s->replaceLines(n / 2, 1, {"p", "q"});
+        expectSameLines(compact, records);
+    }
+}

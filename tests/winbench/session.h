@@ -31,6 +31,7 @@ inline constexpr Millis kPaintBound{30000};     // from a finished load to the t
 
 struct Options {
     bool smoke = false, large = false;
+    bool loadOnly = false;  // only the load rounds (1 KB and the large file): the load, "GO!" and memory rows
     bool keysOnly = false;  // only the keystroke rows on long lines, beside the 1 KB one: a quick measurement
     fs::path files;
     Millis opBound{120000};  // one open, "GO!" or editing operation; past it, the row is "not within the bound"
@@ -318,7 +319,11 @@ private:
     std::optional<std::string> message_;
     Clock::time_point lastMessageCheck_{};
     static inline int serial_ = 0;
-    fs::path exe_ = e2e::vantrelExe();
+    fs::path exe_ = exeOverride.empty() ? e2e::vantrelExe() : exeOverride;
+
+public:
+    // Another vantrel.exe to measure (an older build, paired with this one in the same run).
+    static inline fs::path exeOverride;
     std::string tag_;
     e2e::Program app_;
 

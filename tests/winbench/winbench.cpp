@@ -352,6 +352,11 @@ int run(const Options& opt) {
     const std::string bigTag = opt.smoke ? "1MB" : "100MB";
     const int runs = opt.smoke ? 1 : 5;
 
+    if (opt.loadOnly) {
+        measureRounds(c, "1KB", 1u << 10, runs, false);
+        measureRounds(c, bigTag, big, runs, true);
+        return 0;
+    }
     if (opt.smoke) {
         measureOpens(c, "1KB", 1u << 10, 1, 1);
     } else {
@@ -383,15 +388,19 @@ int main(int argc, char** argv) {
             opt.opBound = Millis(300000);
         } else if (a == "--keys") {
             opt.keysOnly = true;
+        } else if (a == "--load") {
+            opt.loadOnly = true;
+        } else if (a == "--exe" && i + 1 < argc) {
+            Session::exeOverride = argv[++i];
         } else if (a == "--files" && i + 1 < argc) {
             opt.files = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: vantrel_winbench.exe [--smoke | --large] [--keys] --files DIR\n");
+            std::fprintf(stderr, "usage: vantrel_winbench.exe [--smoke | --large] [--keys | --load] [--exe VANTREL.EXE] --files DIR\n");
             return 2;
         }
     }
     if (opt.files.empty()) {
-        std::fprintf(stderr, "usage: vantrel_winbench.exe [--smoke | --large] [--keys] --files DIR\n");
+        std::fprintf(stderr, "usage: vantrel_winbench.exe [--smoke | --large] [--keys | --load] [--exe VANTREL.EXE] --files DIR\n");
         return 2;
     }
     try {
