@@ -68,9 +68,7 @@ SaveLock::Outcome SaveLock::tryOnce(bool& held) {
         head.resize(got);
         in.reset();
         if (!head.empty() && head != kLockLine) return Outcome::NoLock;  // somebody's own file
-        // Empty, it is a lock a save made and was stopped before it wrote its line (the name is the
-        // save's own): taken over and removed like one that says so.
-        ours_ = true;
+        ours_ = !head.empty();
         file_ = fs_.open(name_, platform::FileAccess::Write, platform::FileShare::None,
                          platform::FileCreation::OpenExisting, e);
         if (!file_) {

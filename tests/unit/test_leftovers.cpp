@@ -132,8 +132,7 @@ TEST(Leftovers, EmptyFilesAreLeftAloneUnlessAMarkSaysTheyAreOurs) {
          {{kN0, "my notes"}, {kN1, ""}}, {}},
         {"the empty new file a note names", kOld, {{kN0, files::marks::noteText(kTarget, kN1)}, {kN1, ""}}, false, kOld,
          {}, {}},
-        // The lock's name is the save's own: empty, it is a lock whose save was stopped before it wrote its line.
-        {"an empty lock file", kOld, {{kLock, ""}}, false, kOld, {}, {}},
+        {"an empty lock file", kOld, {{kLock, ""}}, false, kOld, {{kLock, ""}}, {}},
     };
     for (const Case& c : cases) run(c);
 }
