@@ -127,8 +127,11 @@ TEST_F(SaveStops, AWindowKilledInItsInPlaceSaveIsPutRightByTheNextLoad) {
     EXPECT_EQ(message(), "\"" + target + "\" was restored from the copy a stopped save left.");
     EXPECT_EQ(readBytes(target), kOld);
     EXPECT_EQ(readBytes((base / "second.ini").string()), kOld) << "under its second name too";
-    EXPECT_EQ(namesIn(base), (std::vector<std::string>{"Pistol.ini", "second.ini"}))
-        << "nothing stays beside; the lock holds \"" << readBytes(target + ".save.lock") << "\"";
+    // The load lets go of its lock once its message box is closed: a moment after the OK.
+    const std::vector<std::string> alone = {"Pistol.ini", "second.ini"};
+    waitUntil([&] { return namesIn(base) == alone; }, Millis(10000));
+    EXPECT_EQ(namesIn(base), alone) << "nothing stays beside; the lock holds \"" << readBytes(target + ".save.lock")
+                                    << "\"";
 }
 
 // The overwrite prompt of a save dialog, once it has come; null when it did not.
