@@ -14,7 +14,7 @@ qt_add_resources(vantrel_qt vantrel_icons PREFIX / BASE resources FILES resource
 
 # The window's command line, with the version the project gives, for the program and for its manual page.
 add_library(vantrel_window_command_line STATIC src/app/window_command_line.cpp)
-target_include_directories(vantrel_window_command_line PUBLIC src)
+target_link_libraries(vantrel_window_command_line PUBLIC vantrel_text)
 add_executable(vantrel src/app/main_qt.cpp src/platform/posix/large_blocks.cpp)
 target_link_libraries(vantrel PRIVATE vantrel_shell vantrel_qt vantrel_window_command_line)
 add_executable(vantrel_window_manual src/app/manual_window.cpp)

@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "text/roff.h"
+
 #ifndef VANTREL_VERSION
 #error "VANTREL_VERSION comes from the project's version (CMakeLists.txt)"
 #endif
@@ -39,20 +41,6 @@ WindowCommand usageError(std::FILE* err, const std::string& what) {
     std::fprintf(err, "%s: %s\n", kProgram, what.c_str());
     hint(err);
     return done(2);
-}
-
-// Text as roff shows it: a backslash as \e, a minus as \-, a line that begins with "." or "'" kept as text.
-std::string roff(const std::string& text) {
-    std::string out;
-    bool lineStart = true;
-    for (char c : text) {
-        if (lineStart && (c == '.' || c == '\'')) out += "\\&";
-        if (c == '\\') out += "\\e";
-        else if (c == '-') out += "\\-";
-        else out += c;
-        lineStart = c == '\n';
-    }
-    return out;
 }
 
 }  // namespace
@@ -98,20 +86,20 @@ std::string windowHelpText() {
 
 std::string windowManualPage() {
     std::string page = std::string(".TH ") + kProgram + " 1 \"\" \"vantrel " VANTREL_VERSION "\" \"User Commands\"\n";
-    page += ".SH NAME\n" + roff(kProgram) + " \\- the window that moves a game item's definition into the main module\n";
+    page += ".SH NAME\n" + roffText(kProgram) + " \\- the window that moves a game item's definition into the main module\n";
     page += ".SH SYNOPSIS\n.nf\n";
-    for (const char* s : kSynopsis) page += roff(std::string(kProgram) + " " + s + "\n");
+    for (const char* s : kSynopsis) page += roffText(std::string(kProgram) + " " + s + "\n");
     page += ".fi\n.SH DESCRIPTION\n";
-    page += roff("The game keeps its content in module folders named *.rte; its main module is Base.rte. "
+    page += roffText("The game keeps its content in module folders named *.rte; its main module is Base.rte. "
                  "vantrel starts the window that rewrites an item's definition (.ini), written for its own module "
                  "folder, for its place in Base.rte, and gives the include line the module's index needs.\n");
-    page += ".PP\n" + roff(std::string(kAbout) + "\n");
+    page += ".PP\n" + roffText(std::string(kAbout) + "\n");
     page += ".SH OPTIONS\n";
-    for (const Entry& e : kEntries) page += ".TP\n.B " + roff(e.names) + "\n" + roff(std::string(e.text) + ".\n");
+    for (const Entry& e : kEntries) page += ".TP\n.B " + roffText(e.names) + "\n" + roffText(std::string(e.text) + ".\n");
     page += ".SH ENVIRONMENT\n.TP\n.B VANTREL_EDITOR\n" +
-            roff("the text editor \"*Device*\" opens the index in; without it, the desktop's (xdg-open).\n");
-    page += ".TP\n.B DISPLAY\n" + roff("the X display the window shows on (or WAYLAND_DISPLAY).\n");
-    page += ".SH EXIT STATUS\n" + roff("0 when the window was closed, 1 when there is no display, 2 for a usage "
+            roffText("the text editor \"*Device*\" opens the index in; without it, the desktop's (xdg-open).\n");
+    page += ".TP\n.B DISPLAY\n" + roffText("the X display the window shows on (or WAYLAND_DISPLAY).\n");
+    page += ".SH EXIT STATUS\n" + roffText("0 when the window was closed, 1 when there is no display, 2 for a usage "
                                        "error or a GAME_FOLDER that is no folder.\n");
     page += ".SH SEE ALSO\n.BR vantrel\\-cli (1)\n";
     return page;

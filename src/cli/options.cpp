@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "text/roff.h"
+
 namespace vantrel::cli {
 
 namespace {
@@ -366,42 +368,24 @@ std::string helpText(const std::string& program, std::optional<Command> about) {
     return text;
 }
 
-namespace {
-
-// Text as roff shows it: a backslash as \e, a minus as \-, a line that begins with "." or "'" kept as text.
-std::string roff(const std::string& text) {
-    std::string out;
-    bool lineStart = true;
-    for (const char c : text) {
-        if (lineStart && (c == '.' || c == '\'')) out += "\\&";
-        if (c == '\\') out += "\\e";
-        else if (c == '-') out += "\\-";
-        else out += c;
-        lineStart = c == '\n';
-    }
-    return out;
-}
-
-}  // namespace
-
 std::string manualPage(const std::string& program) {
     std::string page = ".TH " + program + " 1 \"\" \"vantrel " + kVersion + "\" \"User Commands\"\n";
-    page += ".SH NAME\n" + roff(program) +
+    page += ".SH NAME\n" + roffText(program) +
             " \\- move game items into the main module Base.rte, and check a game folder as the game loads it\n"
             ".SH SYNOPSIS\n.nf\n";
-    for (const CommandEntry& e : commandTable()) page += roff(e.synopsis(program));
-    page += roff(program + " help [COMMAND]\n" + program + " --version\n") + ".fi\n.SH DESCRIPTION\n";
-    page += roff(program) +
+    for (const CommandEntry& e : commandTable()) page += roffText(e.synopsis(program));
+    page += roffText(program + " help [COMMAND]\n" + program + " --version\n") + ".fi\n.SH DESCRIPTION\n";
+    page += roffText(program) +
             " does from the command line what Vantrel's window does one file at a time: it rewrites the\n"
             "folder references of an item's definitions for their new place in the main module and adds their\n"
             "include lines to the module's index. It works in a game folder: the folder that holds Base.rte and\n"
             "the item modules (folders named *.rte).\n.SH COMMANDS\n";
     for (const CommandEntry& e : commandTable())
-        page += ".SS " + std::string(e.name) + "\n" + roff(std::string(e.summary)) + ".\n.PP\n.nf\n" +
-                roff(e.synopsis(program)) + "\n" + roff(e.help()) + ".fi\n";
+        page += ".SS " + std::string(e.name) + "\n" + roffText(std::string(e.summary)) + ".\n.PP\n.nf\n" +
+                roffText(e.synopsis(program)) + "\n" + roffText(e.help()) + ".fi\n";
     page += ".SH EXIT STATUS\n0 when everything succeeded (check: every reference resolves), 1 when anything failed,\n"
             "2 for a usage error.\n.SH EXAMPLES\n.nf\n" +
-            roff(program + " move Rifle.rte --devices\n" + program + " check Base.rte/Devices/Rifle.rte\n") +
+            roffText(program + " move Rifle.rte --devices\n" + program + " check Base.rte/Devices/Rifle.rte\n") +
             ".fi\n.SH SEE ALSO\n.BR vantrel (1)\n";
     return page;
 }
